@@ -1,0 +1,33 @@
+#include "QuilletKit/MissionControl/MissionControlWorkaround.h"
+
+namespace QuilletKit {
+
+QString toRaw(MissionControlWorkaround workaround)
+{
+    switch (workaround) {
+    case MissionControlWorkaround::nativeDesktopDrop:
+        return QStringLiteral("nativeDesktopDrop");
+    case MissionControlWorkaround::emptyDesktopClick:
+        return QStringLiteral("emptyDesktopClick");
+    case MissionControlWorkaround::dockAppOpening:
+        return QStringLiteral("dockAppOpening");
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<MissionControlWorkaround> missionControlWorkaroundFromRaw(const QString &raw)
+{
+    for (MissionControlWorkaround workaround : allMissionControlWorkarounds) {
+        if (toRaw(workaround) == raw) {
+            return workaround;
+        }
+    }
+    return std::nullopt;
+}
+
+QString preferenceKey(MissionControlWorkaround workaround)
+{
+    return QStringLiteral("missionControl.v27.") + toRaw(workaround);
+}
+
+} // namespace QuilletKit

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace QuilletKit {
+
+// The switchable repairs of Mission Control behaviour offered on operating-system version 27. Each switch is
+// stored in the user defaults under its preference key; the repairs themselves belong to the pointer interception.
+enum class MissionControlWorkaround {
+    nativeDesktopDrop,
+    emptyDesktopClick,
+    dockAppOpening,
+};
+
+inline constexpr std::array<MissionControlWorkaround, 3> allMissionControlWorkarounds{
+    MissionControlWorkaround::nativeDesktopDrop,
+    MissionControlWorkaround::emptyDesktopClick,
+    MissionControlWorkaround::dockAppOpening,
+};
+
+QString toRaw(MissionControlWorkaround workaround);
+std::optional<MissionControlWorkaround> missionControlWorkaroundFromRaw(const QString &raw);
+// "missionControl.v27." followed by the raw value.
+QString preferenceKey(MissionControlWorkaround workaround);
+
+} // namespace QuilletKit
