@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+namespace QuilletKit {
+
+// The application's few settings, stored with their types so that a value of the wrong type can be told apart
+// from a missing one: a stored Boolean reads back as a bool, a number as a double, a text as a QString.
+class UserDefaults
+{
+public:
+    virtual ~UserDefaults() = default;
+
+    // An invalid QVariant when nothing is stored under the key.
+    virtual QVariant value(const QString &key) const = 0;
+    virtual void setValue(const QString &key, const QVariant &value) = 0;
+    virtual void remove(const QString &key) = 0;
+};
+
+// User defaults in a JSON file: "<config home>/<bundle identifier>/<bundle identifier>.json" in the product.
+class JsonFileUserDefaults final : public UserDefaults
+{
+public:
+    explicit JsonFileUserDefaults(const QString &filePath);
+    ~JsonFileUserDefaults() override;
+
+    // The product's file under $XDG_CONFIG_HOME.
+    static QString defaultFilePath();
+
+    QVariant value(const QString &key) const override;
+    void setValue(const QString &key, const QVariant &value) override;
+    void remove(const QString &key) override;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// User defaults held in memory, for tests and for previews.
+class InMemoryUserDefaults final : public UserDefaults
+{
+public:
+    InMemoryUserDefaults() = default;
+    explicit InMemoryUserDefaults(QHash<QString, QVariant> values)
+        : m_values(std::move(values))
+    {}
+
+    QVariant value(const QString &key) const override { return m_values.value(key); }
+    void setValue(const QString &key, const QVariant &value) override { m_values.insert(key, value); }
+    void remove(const QString &key) override { m_values.remove(key); }
+
+private:
+    QHash<QString, QVariant> m_values;
+};
+
+} // namespace QuilletKit

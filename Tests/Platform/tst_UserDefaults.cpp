@@ -1,0 +1,87 @@
+#include "QuilletKit/Platform/UserDefaults.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace QuilletKit;
+
+namespace {
+
+QString kindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QStringLiteral("bool");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return QStringLiteral("number");
+    case QMetaType::QString:
+        return QStringLiteral("text");
+    default:
+        return QString::fromLatin1(value.typeName());
+    }
+}
+
+} // namespace
+
+class tst_UserDefaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typesSurviveTheFile_data();
+    void typesSurviveTheFile();
+    void unreadableFileReadsAsEmpty();
+    void removeForgetsTheKey();
+};
+
+void tst_UserDefaults::typesSurviveTheFile_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("expectedKind");
+    QTest::newRow("bool") << QVariant(false) << QStringLiteral("bool");
+    QTest::newRow("number") << QVariant(1) << QStringLiteral("number");
+    QTest::newRow("text") << QVariant(QStringLiteral("true")) << QStringLiteral("text");
+}
+
+void tst_UserDefaults::typesSurviveTheFile()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, expectedKind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+
+    JsonFileUserDefaults(path).setValue(QStringLiteral("menuBarPreviewEnabled"), stored);
+    const QVariant read = JsonFileUserDefaults(path).value(QStringLiteral("menuBarPreviewEnabled"));
+
+    QCOMPARE(kindOf(read), expectedKind);
+    QCOMPARE(read.toString(), stored.toString());
+}
+
+void tst_UserDefaults::unreadableFileReadsAsEmpty()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{ not json");
+    file.close();
+
+    QVERIFY(!JsonFileUserDefaults(path).value(QStringLiteral("menuBarPreviewEnabled")).isValid());
+}
+
+void tst_UserDefaults::removeForgetsTheKey()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    JsonFileUserDefaults defaults(path);
+    defaults.setValue(QStringLiteral("a"), true);
+    defaults.remove(QStringLiteral("a"));
+
+    QVERIFY(!JsonFileUserDefaults(path).value(QStringLiteral("a")).isValid());
+}
+
+QTEST_GUILESS_MAIN(tst_UserDefaults)
+#include "tst_UserDefaults.moc"
