@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+
+#include <cmath>
+
+// Rectangle questions as the design's screen coordinates ask them (origin bottom-left, y up). QRectF's own
+// top()/bottom() names assume y down and its contains() counts the far edges as inside; these helpers give the
+// minimum and maximum edges of the standardised rectangle and the half-open containment the design relies on.
+namespace QuilletKit::ScreenGeometry {
+
+inline qreal minX(const QRectF &rect)
+{
+    return std::min(rect.x(), rect.x() + rect.width());
+}
+
+inline qreal maxX(const QRectF &rect)
+{
+    return std::max(rect.x(), rect.x() + rect.width());
+}
+
+inline qreal minY(const QRectF &rect)
+{
+    return std::min(rect.y(), rect.y() + rect.height());
+}
+
+inline qreal maxY(const QRectF &rect)
+{
+    return std::max(rect.y(), rect.y() + rect.height());
+}
+
+inline qreal midX(const QRectF &rect)
+{
+    return (minX(rect) + maxX(rect)) / 2;
+}
+
+inline qreal midY(const QRectF &rect)
+{
+    return (minY(rect) + maxY(rect)) / 2;
+}
+
+// A point on a minimum edge is inside, one on a maximum edge is not; an empty rectangle contains nothing.
+inline bool containsPoint(const QRectF &rect, const QPointF &point)
+{
+    return point.x() >= minX(rect) && point.x() < maxX(rect) && point.y() >= minY(rect) && point.y() < maxY(rect);
+}
+
+// Whether `inner` lies entirely inside `outer`, edges included.
+inline bool containsRect(const QRectF &outer, const QRectF &inner)
+{
+    return minX(inner) >= minX(outer) && maxX(inner) <= maxX(outer) && minY(inner) >= minY(outer) &&
+           maxY(inner) <= maxY(outer);
+}
+
+// Rounds half away from zero, as the frame keys and texts print.
+inline double roundHalfAwayFromZero(double value)
+{
+    return std::round(value);
+}
+
+} // namespace QuilletKit::ScreenGeometry
