@@ -1,0 +1,98 @@
+#include "QuilletKit/Runtime/AppUpdateController.h"
+
+#include "QuilletKit/Runtime/FeedUpdater.h"
+#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Runtime/UpdateDialogDriver.h"
+
+namespace QuilletKit {
+
+const QString &AppUpdateController::unavailableText()
+{
+    static const QString text =
+        QStringLiteral("Updates are unavailable. Please download the latest app from the website.");
+    return text;
+}
+
+AppUpdateController::AppUpdateController(std::unique_ptr<AppUpdating> updater, QObject *parent)
+    : QObject(parent)
+    , m_boundary(QStringLiteral("AppUpdateController"))
+    , m_updater(std::move(updater))
+{
+    Q_ASSERT(m_updater);
+    m_updater->setDelegate(this);
+    connect(m_updater.get(), &AppUpdating::canCheckForUpdatesChanged, this,
+            &AppUpdateController::canCheckForUpdatesChanged);
+    connect(m_updater.get(), &AppUpdating::automaticallyChecksForUpdatesChanged, this,
+            &AppUpdateController::notificationsEnabledChanged);
+}
+
+AppUpdateController::~AppUpdateController()
+{
+    m_updater->setDelegate(nullptr);
+}
+
+std::unique_ptr<AppUpdateController> AppUpdateController::createSystem(UserDefaults &defaults,
+                                                                       Concurrency::Scheduler &scheduler)
+{
+    return std::make_unique<AppUpdateController>(std::make_unique<FeedUpdater>(
+        defaults, ProductIdentity::releaseVersion, std::make_unique<NetworkUpdateFeedFetcher>(),
+        std::make_unique<UpdateDialogDriver>(ProductIdentity::bundleDisplayName), scheduler));
+}
+
+void AppUpdateController::start()
+{
+    QString error;
+    if (m_updater->start(&error)) {
+        return;
+    }
+    m_boundary.report(QStringLiteral("Updater unavailable: ") + error);
+    if (m_unavailableMessage) {
+        return;
+    }
+    m_unavailableMessage = unavailableText();
+    Q_EMIT unavailableMessageChanged();
+}
+
+void AppUpdateController::checkForUpdates()
+{
+    m_updater->checkForUpdates();
+}
+
+bool AppUpdateController::canCheckForUpdates() const
+{
+    return m_updater->canCheckForUpdates();
+}
+
+bool AppUpdateController::notificationsEnabled() const
+{
+    return m_updater->automaticallyChecksForUpdates();
+}
+
+void AppUpdateController::setNotificationsEnabled(bool enabled)
+{
+    m_updater->setAutomaticallyChecksForUpdates(enabled);
+}
+
+void AppUpdateController::updateWillBeShown(bool shownByDriver, const AvailableUpdate &update, bool userInitiated)
+{
+    Q_UNUSED(shownByDriver)
+    Q_UNUSED(update)
+    Q_UNUSED(userInitiated)
+    setUpdateAvailable(true);
+}
+
+void AppUpdateController::updateSessionWillFinish()
+{
+    setUpdateAvailable(false);
+}
+
+void AppUpdateController::setUpdateAvailable(bool available)
+{
+    if (m_updateAvailable == available) {
+        return;
+    }
+    m_updateAvailable = available;
+    Q_EMIT updateAvailableChanged();
+}
+
+} // namespace QuilletKit
