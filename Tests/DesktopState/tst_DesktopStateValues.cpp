@@ -29,8 +29,8 @@ OverlayDesktop desktop(int order, DesktopIdentityResolution identity,
                        std::optional<QRectF> frame = QRectF(0, 0, 100, 60))
 {
     return OverlayDesktop(QStringLiteral("Desktop %1").arg(order + 1), QStringLiteral("Mail"), order, frame,
-                          std::nullopt, OverlayDesktop::DisplaySource::Custom, OverlayDesktop::AttentionState::Normal,
-                          OverlayDesktop::RenderMode::Standard, std::move(identity),
+                          std::nullopt, OverlayDesktop::DisplaySource::custom, OverlayDesktop::AttentionState::normal,
+                          OverlayDesktop::RenderMode::standard, std::move(identity),
                           DesktopOverlayColorSelection::defaultSelection());
 }
 
@@ -120,19 +120,19 @@ void tst_DesktopStateValues::historyKindRawValues()
 {
     using Kind = AppDesktopStateHistoryEntry::Kind;
     const QList<std::pair<Kind, QString>> kinds{
-        {Kind::Baseline, text("baseline")},
-        {Kind::BatchRemapped, text("batchRemapped")},
-        {Kind::LiveStripUpdated, text("liveStripUpdated")},
-        {Kind::NameSaved, text("nameSaved")},
-        {Kind::OverlayColorSaved, text("overlayColorSaved")},
-        {Kind::Reset, text("reset")},
+        {Kind::baseline, text("baseline")},
+        {Kind::batchRemapped, text("batchRemapped")},
+        {Kind::liveStripUpdated, text("liveStripUpdated")},
+        {Kind::nameSaved, text("nameSaved")},
+        {Kind::overlayColorSaved, text("overlayColorSaved")},
+        {Kind::reset, text("reset")},
     };
     for (const auto &[kind, raw] : kinds) {
         QCOMPARE(toRaw(kind), raw);
-        QCOMPARE(fromRaw<Kind>(raw), kind);
+        QCOMPARE(historyEntryKindFromRaw(raw), kind);
     }
-    QCOMPARE(fromRaw<Kind>(text("NameSaved")), std::nullopt);
-    QCOMPARE(fromRaw<Kind>(QString()), std::nullopt);
+    QCOMPARE(historyEntryKindFromRaw(text("NameSaved")), std::nullopt);
+    QCOMPARE(historyEntryKindFromRaw(QString()), std::nullopt);
 }
 
 void tst_DesktopStateValues::syncStatus()

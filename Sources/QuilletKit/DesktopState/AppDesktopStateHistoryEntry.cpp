@@ -11,12 +11,12 @@ namespace {
 using Kind = AppDesktopStateHistoryEntry::Kind;
 
 constexpr std::array<std::pair<Kind, QLatin1String>, 6> kindNames{{
-    {Kind::Baseline, QLatin1String("baseline")},
-    {Kind::BatchRemapped, QLatin1String("batchRemapped")},
-    {Kind::LiveStripUpdated, QLatin1String("liveStripUpdated")},
-    {Kind::NameSaved, QLatin1String("nameSaved")},
-    {Kind::OverlayColorSaved, QLatin1String("overlayColorSaved")},
-    {Kind::Reset, QLatin1String("reset")},
+    {Kind::baseline, QLatin1String("baseline")},
+    {Kind::batchRemapped, QLatin1String("batchRemapped")},
+    {Kind::liveStripUpdated, QLatin1String("liveStripUpdated")},
+    {Kind::nameSaved, QLatin1String("nameSaved")},
+    {Kind::overlayColorSaved, QLatin1String("overlayColorSaved")},
+    {Kind::reset, QLatin1String("reset")},
 }};
 
 } // namespace
@@ -32,8 +32,7 @@ QString toRaw(AppDesktopStateHistoryEntry::Kind kind)
     return {};
 }
 
-template<>
-std::optional<AppDesktopStateHistoryEntry::Kind> fromRaw(const QString &raw)
+std::optional<AppDesktopStateHistoryEntry::Kind> historyEntryKindFromRaw(const QString &raw)
 {
     for (const auto &[kind, name] : kindNames) {
         if (raw == name) {

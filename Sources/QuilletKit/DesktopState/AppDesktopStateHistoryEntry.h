@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QuilletKit/Platform/RawValue.h"
-
 #include <QString>
+
+#include <optional>
 
 namespace QuilletKit {
 
@@ -10,16 +10,16 @@ namespace QuilletKit {
 struct AppDesktopStateHistoryEntry
 {
     enum class Kind {
-        Baseline,
-        BatchRemapped,
-        LiveStripUpdated,
-        NameSaved,
-        OverlayColorSaved,
-        Reset,
+        baseline,
+        batchRemapped,
+        liveStripUpdated,
+        nameSaved,
+        overlayColorSaved,
+        reset,
     };
 
     int id = 0;
-    Kind kind = Kind::Baseline;
+    Kind kind = Kind::baseline;
     QString details;
 
     friend bool operator==(const AppDesktopStateHistoryEntry &, const AppDesktopStateHistoryEntry &) = default;
@@ -27,8 +27,8 @@ struct AppDesktopStateHistoryEntry
 
 // "baseline", "batchRemapped", "liveStripUpdated", "nameSaved", "overlayColorSaved", "reset".
 QString toRaw(AppDesktopStateHistoryEntry::Kind kind);
-template<>
-std::optional<AppDesktopStateHistoryEntry::Kind> fromRaw(const QString &raw);
+// Exact match, case-sensitive; nothing for any other text.
+std::optional<AppDesktopStateHistoryEntry::Kind> historyEntryKindFromRaw(const QString &raw);
 
 size_t qHash(const AppDesktopStateHistoryEntry &entry, size_t seed = 0);
 

@@ -18,18 +18,18 @@ class OverlayDesktop
 {
 public:
     enum class AttentionState {
-        Normal,
+        normal,
         // The strip slot came without an identity key, so the name and colour cannot be tied to a stored record.
-        NeedsExactIdentity,
+        needsExactIdentity,
     };
     enum class RenderMode {
-        Standard,
+        standard,
     };
     enum class DisplaySource {
-        // The label shows a strip title or the default label.
-        Default,
+        // The label shows a strip title or the default label (`default` is a C++ keyword).
+        default_,
         // The label shows the user's name.
-        Custom,
+        custom,
     };
 
     OverlayDesktop() = default;
@@ -65,9 +65,9 @@ private:
     int m_order = 0;
     std::optional<QRectF> m_thumbnailFrame;
     std::optional<DesktopDisplayPosition> m_displayPosition;
-    DisplaySource m_displaySource = DisplaySource::Default;
-    AttentionState m_attentionState = AttentionState::Normal;
-    RenderMode m_renderMode = RenderMode::Standard;
+    DisplaySource m_displaySource = DisplaySource::default_;
+    AttentionState m_attentionState = AttentionState::normal;
+    RenderMode m_renderMode = RenderMode::standard;
     DesktopIdentityResolution m_identity;
     DesktopOverlayColorSelection m_colorSelection = DesktopOverlayColorSelection::defaultSelection();
 };
