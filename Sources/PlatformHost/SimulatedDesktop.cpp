@@ -1,0 +1,334 @@
+#include "PlatformHost/SimulatedDesktop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QThread>
+
+namespace PlatformHost {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHost, "PlatformHost", QtWarningMsg)
+
+} // namespace
+
+SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, const QString &stateFolder, QObject *parent)
+    : QObject(parent)
+    , m_scenario(scenario.normalised())
+    , m_stateFolder(stateFolder)
+{
+    touchSpacesPreferences();
+}
+
+SimulatedDesktop::~SimulatedDesktop() = default;
+
+QString SimulatedDesktop::defaultStateFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty()) {
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    }
+    return base + QStringLiteral("/verrow-desktop-host");
+}
+
+Scenario SimulatedDesktop::scenario() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_scenario;
+}
+
+void SimulatedDesktop::loadScenario(const Scenario &scenario)
+{
+    assertMainThread();
+    closeMissionControl();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_scenario = scenario.normalised();
+    }
+    Q_EMIT screensChanged();
+    Q_EMIT runningApplicationsChanged();
+    Q_EMIT operatingSystemVersionChanged();
+    spacesDidChange();
+}
+
+OperatingSystemVersion SimulatedDesktop::operatingSystemVersion() const
+{
+    return OperatingSystemVersion{operatingSystemMajorVersion(), 0, 0};
+}
+
+int SimulatedDesktop::operatingSystemMajorVersion() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_scenario.operatingSystemMajorVersion;
+}
+
+void SimulatedDesktop::setOperatingSystemMajorVersion(int majorVersion)
+{
+    assertMainThread();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_scenario.operatingSystemMajorVersion == majorVersion) {
+            return;
+        }
+        m_scenario.operatingSystemMajorVersion = majorVersion;
+    }
+    Q_EMIT operatingSystemVersionChanged();
+}
+
+bool SimulatedDesktop::isMissionControlOpen() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_missionControlOpen;
+}
+
+void SimulatedDesktop::openMissionControl()
+{
+    assertMainThread();
+    RunningApplication launcher;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_missionControlOpen) {
+            return;
+        }
+        m_missionControlOpen = true;
+        launcher = RunningApplication{++m_lastPid, missionControlLauncherBundleIdentifier(),
+                                      QStringLiteral("Mission Control")};
+        m_launcherPid = launcher.pid;
+        m_scenario.applications.append(launcher);
+    }
+    Q_EMIT missionControlOpenChanged();
+    Q_EMIT runningApplicationsChanged();
+    m_workspace.notificationCenter().post(Workspace::launchNotification(launcher));
+}
+
+void SimulatedDesktop::closeMissionControl()
+{
+    assertMainThread();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_missionControlOpen) {
+            return;
+        }
+        m_missionControlOpen = false;
+        if (m_launcherPid) {
+            m_scenario.applications.removeIf(
+                [pid = *m_launcherPid](const RunningApplication &application) { return application.pid == pid; });
+            m_launcherPid.reset();
+        }
+    }
+    Q_EMIT missionControlOpenChanged();
+    Q_EMIT runningApplicationsChanged();
+}
+
+void SimulatedDesktop::switchToSpace(int displayIndex, int spaceIndex)
+{
+    assertMainThread();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!isValidDisplay(displayIndex) || spaceIndex < 0 ||
+            spaceIndex >= m_scenario.displays.at(displayIndex).spaces.size()) {
+            qCWarning(lcHost) << "No Space" << spaceIndex << "on display" << displayIndex << "to switch to";
+            return;
+        }
+        HostDisplay &display = m_scenario.displays[displayIndex];
+        if (display.currentSpace == spaceIndex) {
+            return;
+        }
+        display.currentSpace = spaceIndex;
+    }
+    spacesDidChange();
+    postActiveSpaceChange();
+}
+
+std::optional<int> SimulatedDesktop::addDesktop(int displayIndex)
+{
+    assertMainThread();
+    int index = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!isValidDisplay(displayIndex)) {
+            qCWarning(lcHost) << "No display" << displayIndex << "to add a desktop to";
+            return std::nullopt;
+        }
+        HostSpace space;
+        space.managedSpaceId = m_scenario.nextManagedSpaceId();
+        space.uuid = Scenario::spaceUuid(space.managedSpaceId);
+        HostDisplay &display = m_scenario.displays[displayIndex];
+        display.spaces.append(space);
+        index = int(display.spaces.size()) - 1;
+    }
+    spacesDidChange();
+    return index;
+}
+
+bool SimulatedDesktop::removeSpace(int displayIndex, int spaceIndex)
+{
+    assertMainThread();
+    bool currentChanged = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!isValidDisplay(displayIndex) || spaceIndex < 0 ||
+            spaceIndex >= m_scenario.displays.at(displayIndex).spaces.size()) {
+            qCWarning(lcHost) << "No Space" << spaceIndex << "on display" << displayIndex << "to remove";
+            return false;
+        }
+        HostDisplay &display = m_scenario.displays[displayIndex];
+        const bool isDesktop = display.spaces.at(spaceIndex).type == SpaceType::Desktop;
+        const auto desktops = std::count_if(display.spaces.cbegin(), display.spaces.cend(),
+                                            [](const HostSpace &space) { return space.type == SpaceType::Desktop; });
+        if (isDesktop && desktops == 1) {
+            qCWarning(lcHost) << "Display" << displayIndex << "keeps its last desktop";
+            return false;
+        }
+        display.spaces.removeAt(spaceIndex);
+        if (spaceIndex < display.currentSpace) {
+            --display.currentSpace;
+        } else if (spaceIndex == display.currentSpace) {
+            display.currentSpace = std::max(0, spaceIndex - 1);
+            currentChanged = true;
+        }
+    }
+    spacesDidChange();
+    if (currentChanged) {
+        postActiveSpaceChange();
+    }
+    return true;
+}
+
+void SimulatedDesktop::setActiveDisplay(int displayIndex)
+{
+    assertMainThread();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!isValidDisplay(displayIndex)) {
+            qCWarning(lcHost) << "No display" << displayIndex << "to hold the menu bar";
+            return;
+        }
+        if (m_scenario.activeDisplay == displayIndex) {
+            return;
+        }
+        m_scenario.activeDisplay = displayIndex;
+    }
+    spacesDidChange();
+    postActiveSpaceChange();
+}
+
+void SimulatedDesktop::launchApplication(const RunningApplication &application)
+{
+    assertMainThread();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_scenario.applications.append(application);
+    }
+    Q_EMIT runningApplicationsChanged();
+    m_workspace.notificationCenter().post(Workspace::launchNotification(application));
+}
+
+void SimulatedDesktop::terminateApplication(qint32 pid)
+{
+    assertMainThread();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_scenario.applications.removeIf([pid](const RunningApplication &app) { return app.pid == pid; }) == 0) {
+            return;
+        }
+    }
+    Q_EMIT runningApplicationsChanged();
+}
+
+QString SimulatedDesktop::spacesPreferencesFilePath() const
+{
+    if (m_stateFolder.isEmpty()) {
+        return QString();
+    }
+    return m_stateFolder + QStringLiteral("/Library/Preferences/com.apple.spaces.plist");
+}
+
+QList<QUrl> SimulatedDesktop::openedUrls() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_openedUrls;
+}
+
+qreal SimulatedDesktop::primaryTop() const
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_scenario.displays.isEmpty()) {
+        return 0;
+    }
+    const QRectF &frame = m_scenario.displays.first().frame;
+    return frame.y() + frame.height();
+}
+
+void SimulatedDesktop::assertMainThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "SimulatedDesktop", "changes belong on the main thread");
+}
+
+bool SimulatedDesktop::isValidDisplay(int displayIndex) const
+{
+    return displayIndex >= 0 && displayIndex < m_scenario.displays.size();
+}
+
+void SimulatedDesktop::spacesDidChange()
+{
+    touchSpacesPreferences();
+    Q_EMIT spacesChanged();
+}
+
+void SimulatedDesktop::touchSpacesPreferences()
+{
+    const QString path = spacesPreferencesFilePath();
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!QDir().mkpath(QFileInfo(path).path())) {
+        qCWarning(lcHost) << "Cannot create the Spaces preferences folder for" << path;
+        return;
+    }
+    // Only the change matters to readers (they watch the folder); the content is a summary for a person.
+    QJsonArray displays;
+    for (const HostDisplay &display : scenario().displays) {
+        QJsonArray spaces;
+        for (const HostSpace &space : display.spaces) {
+            spaces.append(QJsonObject{{QStringLiteral("ManagedSpaceID"), qint64(space.managedSpaceId)},
+                                      {QStringLiteral("type"), int(space.type)},
+                                      {QStringLiteral("uuid"), Screens::uuidString(space.uuid)}});
+        }
+        displays.append(QJsonObject{{QStringLiteral("Display Identifier"), Screens::uuidString(display.uuid)},
+                                    {QStringLiteral("Current Space"), display.currentSpace},
+                                    {QStringLiteral("Spaces"), spaces}});
+    }
+    // Written by replacement, as preference files are, so that the folder sees an entry change.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcHost) << "Cannot write" << path << file.errorString();
+        return;
+    }
+    file.write(QJsonDocument(displays).toJson());
+    if (!file.commit()) {
+        qCWarning(lcHost) << "Cannot write" << path << file.errorString();
+    }
+}
+
+void SimulatedDesktop::postActiveSpaceChange()
+{
+    m_workspace.notificationCenter().post(Notification{Workspace::activeSpaceDidChangeNotification(), std::nullopt});
+}
+
+void SimulatedDesktop::recordOpenedUrl(const QUrl &url)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_openedUrls.append(url);
+    }
+    Q_EMIT urlOpened(url);
+}
+
+} // namespace PlatformHost
