@@ -4,6 +4,7 @@
 #include <QRectF>
 
 #include <cmath>
+#include <optional>
 
 // Rectangle questions as the design's screen coordinates ask them (origin bottom-left, y up). QRectF's own
 // top()/bottom() names assume y down and its contains() counts the far edges as inside; these helpers give the
@@ -53,10 +54,17 @@ inline bool containsRect(const QRectF &outer, const QRectF &inner)
            maxY(inner) <= maxY(outer);
 }
 
-// Rounds half away from zero, as the frame keys and texts print.
-inline double roundHalfAwayFromZero(double value)
+// The value rounded to the nearest integer (halves away from zero) when that integer is exactly a signed 64-bit
+// integer; none for infinities, not-a-number values and magnitudes of 2^63 and above. Check before any narrowing.
+inline std::optional<qint64> roundedToInt64(double value)
 {
-    return std::round(value);
+    const double rounded = std::round(value);
+    // 2^63 is exact in a double; every double below it and at or above -2^63 converts without overflow.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(rounded >= -limit && rounded < limit)) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(rounded);
 }
 
 } // namespace QuilletKit::ScreenGeometry
