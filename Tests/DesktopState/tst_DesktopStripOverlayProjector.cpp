@@ -12,9 +12,9 @@ QString shown(const OverlayDesktop &desktop)
 {
     return QStringLiteral("%1 (%2%3, %4)")
         .arg(desktop.displayName(),
-             desktop.displaySource() == OverlayDesktop::DisplaySource::Custom ? QStringLiteral("custom")
+             desktop.displaySource() == OverlayDesktop::DisplaySource::custom ? QStringLiteral("custom")
                                                                               : QStringLiteral("default"),
-             desktop.attentionState() == OverlayDesktop::AttentionState::NeedsExactIdentity
+             desktop.attentionState() == OverlayDesktop::AttentionState::needsExactIdentity
                  ? QStringLiteral(", needs identity")
                  : QString(),
              desktop.colorSelection().slotID);
@@ -132,7 +132,7 @@ void tst_DesktopStripOverlayProjector::labelsShowNameTitleOrPlace()
         labels << shown(desktop);
         QCOMPARE(desktop.order(), order);
         QCOMPARE(desktop.defaultLabel(), QStringLiteral("Desktop %1").arg(++order));
-        QCOMPARE(desktop.renderMode(), OverlayDesktop::RenderMode::Standard);
+        QCOMPARE(desktop.renderMode(), OverlayDesktop::RenderMode::standard);
     }
     QCOMPARE(labels, expected);
 }

@@ -37,8 +37,8 @@ QList<OverlayDesktop> DesktopStripOverlayProjector::project(const MissionControl
 
         if (!slot.axHashText) {
             desktops.append(OverlayDesktop(
-                defaultLabel, titleOrLabel, order, thumbnailFrame, std::nullopt, OverlayDesktop::DisplaySource::Default,
-                OverlayDesktop::AttentionState::NeedsExactIdentity, OverlayDesktop::RenderMode::Standard, identity,
+                defaultLabel, titleOrLabel, order, thumbnailFrame, std::nullopt, OverlayDesktop::DisplaySource::default_,
+                OverlayDesktop::AttentionState::needsExactIdentity, OverlayDesktop::RenderMode::standard, identity,
                 DesktopOverlayColorSelection::fromSlot(palette.firstSlot())));
             continue;
         }
@@ -49,8 +49,8 @@ QList<OverlayDesktop> DesktopStripOverlayProjector::project(const MissionControl
         desktops.append(
             OverlayDesktop(defaultLabel, custom ? record->customName->rawValue() : titleOrLabel, order, thumbnailFrame,
                            record ? record->displayPosition : std::nullopt,
-                           custom ? OverlayDesktop::DisplaySource::Custom : OverlayDesktop::DisplaySource::Default,
-                           OverlayDesktop::AttentionState::Normal, OverlayDesktop::RenderMode::Standard, identity,
+                           custom ? OverlayDesktop::DisplaySource::custom : OverlayDesktop::DisplaySource::default_,
+                           OverlayDesktop::AttentionState::normal, OverlayDesktop::RenderMode::standard, identity,
                            DesktopOverlayColorSelection::fromSlot(colorSlot)));
     }
     return desktops;
