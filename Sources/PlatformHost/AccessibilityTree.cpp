@@ -37,13 +37,14 @@ QString roleDescription(const QString &role)
 
 struct Attributes
 {
-    QString role;
-    std::optional<QString> identifier;
-    std::optional<QString> title;
-    std::optional<bool> selected;
-    std::optional<QRectF> frame;
+    QString role = {};
+    std::optional<QString> subrole = {};
+    std::optional<QString> identifier = {};
+    std::optional<QString> title = {};
+    std::optional<bool> selected = {};
+    std::optional<QRectF> frame = {};
     bool reportsCentre = false;
-    QList<std::pair<QString, Value>> extra;
+    QList<std::pair<QString, Value>> extra = {};
 };
 
 Attributes container(const QString &role, const QString &identifier, const QRectF &frame)
@@ -61,6 +62,9 @@ QList<std::pair<QString, Value>> attributeList(const Attributes &a)
         {QStringLiteral("AXRole"), Value(a.role)},
         {QStringLiteral("AXRoleDescription"), Value(roleDescription(a.role))},
     };
+    if (a.subrole) {
+        list.append({QStringLiteral("AXSubrole"), Value(*a.subrole)});
+    }
     if (a.title) {
         list.append({QStringLiteral("AXTitle"), Value(*a.title)});
     }
@@ -130,6 +134,8 @@ void AccessibilityTree::buildMissionControl(const Scenario &scenario, const Miss
             node(displayKey, root, container(QStringLiteral("AXGroup"), QStringLiteral("mc.display"), frames.display));
         const quint64 bar = node(displayKey + QStringLiteral("/spaces"), displayNode,
                                  container(QStringLiteral("AXGroup"), QStringLiteral("mc.spaces"), frames.spacesBar));
+        QList<quint64> desktops;
+        QList<quint64> placeholders;
         const quint64 list = node(displayKey + QStringLiteral("/list"), bar,
                                   container(QStringLiteral("AXList"), QStringLiteral("mc.spaces.list"), frames.list));
         for (const MissionControlLayout::Thumbnail &thumbnail : frames.thumbnails) {
@@ -137,14 +143,22 @@ void AccessibilityTree::buildMissionControl(const Scenario &scenario, const Miss
             const bool isDesktop = space.type == SpaceType::Desktop;
             const QString title = isDesktop ? QStringLiteral("Desktop %1").arg(++desktopNumber)
                                             : (space.title.isEmpty() ? QStringLiteral("Full Screen") : space.title);
-            Attributes attributes{QStringLiteral("AXButton"),
-                                  QStringLiteral("mc.spaces.list.space.%1").arg(space.managedSpaceId),
-                                  title,
-                                  thumbnail.spaceIndex == display.currentSpace,
-                                  thumbnail.frame,
-                                  listChildrenReportCentre,
-                                  {}};
-            node(thumbnailKey(display.uuid, space.managedSpaceId), list, attributes);
+            const Attributes attributes{
+                .role = QStringLiteral("AXButton"),
+                .subrole = isDesktop ? QStringLiteral("AXDesktopSpace") : QStringLiteral("AXFullScreenSpace"),
+                .identifier = QStringLiteral("mc.spaces.list.space.%1").arg(space.managedSpaceId),
+                .title = title,
+                .selected = thumbnail.spaceIndex == display.currentSpace,
+                .frame = thumbnail.frame,
+                .reportsCentre = listChildrenReportCentre,
+            };
+            const quint64 id = node(thumbnailKey(display.uuid, space.managedSpaceId), list, attributes);
+            (isDesktop ? desktops : placeholders).append(id);
+        }
+        if (display.placeholderCoversDesktops && !placeholders.isEmpty()) {
+            for (const quint64 desktop : std::as_const(desktops)) {
+                m_nodes[desktop].hitRedirect = placeholders.first();
+            }
         }
         Attributes add = container(QStringLiteral("AXButton"), QStringLiteral("mc.spaces.add"), frames.addButton);
         add.title = QStringLiteral("Add Desktop");
@@ -156,14 +170,15 @@ void AccessibilityTree::buildMissionControl(const Scenario &scenario, const Miss
             const HostSpace &current = display.spaces.at(display.currentSpace);
             for (int w = 0; w < current.windows.size() && w < frames.windows.size(); ++w) {
                 const HostWindow &window = current.windows.at(w);
-                Attributes attributes{
-                    QStringLiteral("AXButton"),
-                    QStringLiteral("mc.windows.space.%1.window.%2").arg(current.managedSpaceId).arg(window.wid),
-                    window.title,
-                    {},
-                    frames.windows.at(w).frame,
-                    false,
-                    {{QStringLiteral("wid"), Value(window.wid)}}};
+                const Attributes attributes{
+                    .role = QStringLiteral("AXButton"),
+                    .subrole = QStringLiteral("AXWindowPreview"),
+                    .identifier =
+                        QStringLiteral("mc.windows.space.%1.window.%2").arg(current.managedSpaceId).arg(window.wid),
+                    .title = window.title,
+                    .frame = frames.windows.at(w).frame,
+                    .extra = {{QStringLiteral("wid"), Value(window.wid)}},
+                };
                 node(displayKey + QStringLiteral("/window:%1").arg(window.wid), windows, attributes);
             }
         }
@@ -297,6 +312,9 @@ AttributeAnswer AccessibilityTree::elementAt(qint32 treePid, const QPointF &poin
     if (!found) {
         return AttributeAnswer::failure(AXErrorCode::NoValue);
     }
+    if (const quint64 redirect = nodeAt(*found).hitRedirect; redirect != 0 && m_nodes.contains(redirect)) {
+        found = redirect;
+    }
     return AttributeAnswer::of(Value(Element{nodeAt(*found).pid, *found}));
 }
 
@@ -379,8 +397,11 @@ std::optional<Element> AccessibilityTree::append(const Element &parent, const Sc
     Node node;
     node.pid = parent.pid;
     node.parent = parent.node;
-    node.attributes =
-        attributeList(Attributes{spec.role, spec.identifier, spec.title, {}, spec.frame, false, spec.attributes});
+    node.attributes = attributeList(Attributes{.role = spec.role,
+                                               .identifier = spec.identifier,
+                                               .title = spec.title,
+                                               .frame = spec.frame,
+                                               .extra = spec.attributes});
     node.frame = spec.frame;
     node.scripted = true;
     const quint64 id = ++m_lastId;

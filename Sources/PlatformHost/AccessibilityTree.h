@@ -25,7 +25,8 @@ struct Scenario;
 //   "mc" (AXGroup) → per display "mc.display" (AXGroup) → "mc.spaces" (AXGroup) → "mc.spaces.list" (AXList)
 //   → one AXButton per Space, "mc.spaces.list.space.<ManagedSpaceID>"; beside the list the "mc.spaces.add"
 //   button, and beside the bar "mc.windows" (AXGroup) with one AXButton per window of the current Space,
-//   "mc.windows.space.<ManagedSpaceID>.window.<wid>", carrying "wid".
+//   "mc.windows.space.<ManagedSpaceID>.window.<wid>", carrying "wid". Thumbnails have the subrole "AXDesktopSpace"
+//   or "AXFullScreenSpace" (the placeholder of a full-screen Space), previews "AXWindowPreview".
 // A rebuild while open keeps the elements of nodes that are still there, as Mission Control keeps its thumbnails
 // when a desktop is added; building anew (after closing) gives every node a new element and hash.
 //
@@ -72,6 +73,8 @@ private:
         QList<std::pair<QString, Value>> attributes;
         // Where the node really is, for hit tests; its "AXPosition" may report the centre instead.
         std::optional<QRectF> frame;
+        // A hit test that lands here answers this node instead (a placeholder lying over it).
+        quint64 hitRedirect = 0;
         bool scripted = false;
     };
 

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void framesAndFlips();
     void overflowingRowRunsPastTheList();
     void hitTestsAskTheWindowManager();
+    void placeholderCoversDesktops();
     void elementsLiveAsLongAsMissionControlStaysOpen();
     void errorCodes();
     void trustChecksCountPrompts();
@@ -260,6 +261,31 @@ void tst_HostAccessibility::hitTestsAskTheWindowManager()
     QCOMPARE(error, AXErrorCode::NoValue);
     QCOMPARE(reader.hit(reader.application(QStringLiteral("com.apple.finder")), second.accessibilityFrame.center()),
              std::nullopt);
+}
+
+void tst_HostAccessibility::placeholderCoversDesktops()
+{
+    GeneratorOptions options;
+    options.desktopsPerDisplay = 2;
+    options.fullScreenSpacesPerDisplay = 1;
+    options.placeholdersCoverDesktops = true;
+    options.operatingSystemMajorVersion = 27;
+    SimulatedDesktop desktop(Scenario::generate(options));
+    const Reader reader{desktop};
+    desktop.openMissionControl();
+    const QList<MissionControlThumbnail> thumbnails = desktop.missionControlThumbnails();
+    const Element windowManager = reader.application(windowManagerBundleIdentifier());
+    const Element placeholder = thumbnails.at(2).element;
+    QCOMPARE(reader.text(placeholder, QStringLiteral("AXIdentifier")), QStringLiteral("mc.spaces.list.space.3"));
+    QCOMPARE(reader.text(placeholder, QStringLiteral("AXSubrole")), QStringLiteral("AXFullScreenSpace"));
+    QCOMPARE(reader.text(thumbnails.at(0).element, QStringLiteral("AXSubrole")), QStringLiteral("AXDesktopSpace"));
+
+    // A hit on a desktop lands on the placeholder; its parent still lists the desktop that really lies there.
+    const QPointF onDesktop = thumbnails.at(1).accessibilityFrame.center();
+    QCOMPARE(reader.hit(windowManager, onDesktop), placeholder);
+    const Element list = reader.value(placeholder, QStringLiteral("AXParent"))->toElement().value();
+    QVERIFY(reader.children(list).contains(thumbnails.at(1).element));
+    QCOMPARE(reader.hit(windowManager, thumbnails.at(2).accessibilityFrame.center()), placeholder);
 }
 
 void tst_HostAccessibility::elementsLiveAsLongAsMissionControlStaysOpen()
