@@ -264,7 +264,7 @@ AttributeAnswer AccessibilityTree::read(const Element &element, const QString &a
     return AttributeAnswer::failure(AXErrorCode::AttributeUnsupported);
 }
 
-AttributeAnswer AccessibilityTree::readNames(const Element &element, const RunningApplication &) const
+AttributeAnswer AccessibilityTree::readNames(const Element &element) const
 {
     if (const auto answer = m_namesAnswers.constFind(element); answer != m_namesAnswers.cend()) {
         return *answer;
@@ -429,6 +429,14 @@ QList<Element> AccessibilityTree::children(const Element &element) const
     return elements;
 }
 
+std::optional<QRectF> AccessibilityTree::frameOf(const Element &element) const
+{
+    if (element.isApplication() || !exists(element)) {
+        return std::nullopt;
+    }
+    return nodeAt(element.node).frame;
+}
+
 void AccessibilityTree::clearFaults()
 {
     m_answers.clear();
@@ -447,7 +455,8 @@ void AccessibilityTree::clearFaults()
 
 quint64 AccessibilityTree::addNode(Node node, QHash<QString, quint64> &keptIds)
 {
-    quint64 id = m_idsByKey.value(node.key);
+    // A key met twice in one build (two displays sharing a UUID) must not merge two nodes into one.
+    quint64 id = keptIds.contains(node.key) ? 0 : m_idsByKey.value(node.key);
     if (id == 0) {
         id = ++m_lastId;
     }

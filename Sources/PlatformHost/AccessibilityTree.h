@@ -42,7 +42,7 @@ public:
     void clear();
 
     AttributeAnswer read(const Element &element, const QString &attribute, const RunningApplication &application);
-    AttributeAnswer readNames(const Element &element, const RunningApplication &application) const;
+    AttributeAnswer readNames(const Element &element) const;
     // Searches the nodes of `treePid` (hit map first); none found answers "no value".
     AttributeAnswer elementAt(qint32 treePid, const QPointF &point) const;
     quint64 hash(const Element &element) const;
@@ -60,6 +60,8 @@ public:
     void clearHitAnswers();
     std::optional<Element> append(const Element &parent, const ScriptedNode &spec);
     QList<Element> children(const Element &element) const;
+    // Where the element really is; none for an application element or a node without frame.
+    std::optional<QRectF> frameOf(const Element &element) const;
     void clearFaults();
 
 private:

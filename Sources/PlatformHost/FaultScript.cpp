@@ -54,10 +54,6 @@ void FaultScript::clearActiveMenuBarDisplayAnswer()
     server.m_activeDisplayAnswer.reset();
 }
 
-} // namespace PlatformHost
-
-namespace PlatformHost {
-
 void FaultScript::setAttributeAnswer(const Element &element, const QString &attribute, const AttributeAnswer &answer)
 {
     QMutexLocker locker(&m_desktop.m_mutex);
@@ -104,12 +100,7 @@ std::optional<Element> FaultScript::appendNode(const Element &parent, const Scri
 std::optional<Element> FaultScript::appendChain(const Element &parent, int depth)
 {
     QMutexLocker locker(&m_desktop.m_mutex);
-    std::optional<QRectF> frame;
-    if (!parent.isApplication()) {
-        std::optional<Value> value =
-            m_desktop.m_tree.read(parent, QStringLiteral("AXFrame"), RunningApplication{}).value;
-        frame = value ? value->toRect() : std::nullopt;
-    }
+    const std::optional<QRectF> frame = m_desktop.m_tree.frameOf(parent);
     std::optional<Element> innermost = parent;
     for (int level = 0; level < depth && innermost; ++level) {
         ScriptedNode node;

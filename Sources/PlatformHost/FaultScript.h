@@ -71,6 +71,7 @@ public:
     std::optional<Element> appendChain(const Element &parent, int depth);
     // The element's children then include its ancestor: a reader that walks children without a guard never ends.
     void addCycle(const Element &element, const Element &ancestor);
+    // Every accessibility fault, scripted node and the hit map.
     void clearAccessibilityFaults();
 
 private:

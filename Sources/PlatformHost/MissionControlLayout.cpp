@@ -43,13 +43,16 @@ MissionControlLayout::DisplayLayout displayLayout(const HostDisplay &display, qr
     MissionControlLayout::DisplayLayout layout;
     const QRectF d = flipped(display.frame, primaryTop);
     layout.display = d;
-    const int count = std::max(1, int(display.spaces.size()));
+    if (d.width() <= 0 || d.height() <= 0 || display.spaces.isEmpty()) {
+        return layout;
+    }
+    const int count = int(display.spaces.size());
     const qreal edge = std::max(64.0, std::round(d.width() * 0.03));
     const qreal fitted = (d.width() - 2 * edge) / (count + (count - 1) * gapRatio);
     const qreal width = std::max(1.0, std::floor(display.thumbnailWidth.value_or(std::min(d.width() / 7, fitted))));
     const qreal gap = std::round(width * gapRatio);
     const qreal height = std::max(1.0, std::round(width * d.height() / d.width()));
-    const qreal rowWidth = display.spaces.size() * width + (display.spaces.size() - 1) * gap;
+    const qreal rowWidth = count * width + (count - 1) * gap;
     const qreal rowTop = d.y() + barPadding;
     const qreal rowLeft =
         rowWidth <= d.width() - 2 * edge ? d.x() + std::round((d.width() - rowWidth) / 2) : d.x() + edge;

@@ -131,7 +131,7 @@ void SimulatedDesktop::openMissionControl()
             return;
         }
         m_missionControlOpen = true;
-        launcher = RunningApplication{++m_lastPid, missionControlLauncherBundleIdentifier(),
+        launcher = RunningApplication{unusedPid(), missionControlLauncherBundleIdentifier(),
                                       QStringLiteral("Mission Control")};
         m_launcherPid = launcher.pid;
         m_scenario.applications.append(launcher);
@@ -295,6 +295,10 @@ void SimulatedDesktop::launchApplication(const RunningApplication &application)
     assertMainThread();
     {
         QMutexLocker locker(&m_mutex);
+        if (runningApplication(application.pid)) {
+            qCWarning(lcHost) << "Process" << application.pid << "is already running";
+            return;
+        }
         m_scenario.applications.append(application);
     }
     Q_EMIT runningApplicationsChanged();
@@ -381,40 +385,40 @@ void SimulatedDesktop::rebuildMissionControl()
                                *pid == pidOf(windowManagerBundleIdentifier()));
 }
 
-AttributeAnswer SimulatedDesktop::readAttribute(const Element &element, const QString &attribute)
+std::optional<AttributeAnswer> SimulatedDesktop::refusal(qint32 pid) const
 {
-    QMutexLocker locker(&m_mutex);
     if (!m_scenario.processTrusted) {
         return AttributeAnswer::failure(AXErrorCode::APIDisabled);
     }
-    const RunningApplication *application = runningApplication(element.pid);
-    if (!application) {
+    if (!runningApplication(pid)) {
         return AttributeAnswer::failure(AXErrorCode::CannotComplete);
     }
-    return m_tree.read(element, attribute, *application);
+    return std::nullopt;
+}
+
+AttributeAnswer SimulatedDesktop::readAttribute(const Element &element, const QString &attribute)
+{
+    QMutexLocker locker(&m_mutex);
+    if (const std::optional<AttributeAnswer> refused = refusal(element.pid)) {
+        return *refused;
+    }
+    return m_tree.read(element, attribute, *runningApplication(element.pid));
 }
 
 AttributeAnswer SimulatedDesktop::readAttributeNames(const Element &element) const
 {
     QMutexLocker locker(&m_mutex);
-    if (!m_scenario.processTrusted) {
-        return AttributeAnswer::failure(AXErrorCode::APIDisabled);
+    if (const std::optional<AttributeAnswer> refused = refusal(element.pid)) {
+        return *refused;
     }
-    const RunningApplication *application = runningApplication(element.pid);
-    if (!application) {
-        return AttributeAnswer::failure(AXErrorCode::CannotComplete);
-    }
-    return m_tree.readNames(element, *application);
+    return m_tree.readNames(element);
 }
 
 AttributeAnswer SimulatedDesktop::elementAtPosition(const Element &application, const QPointF &point) const
 {
     QMutexLocker locker(&m_mutex);
-    if (!m_scenario.processTrusted) {
-        return AttributeAnswer::failure(AXErrorCode::APIDisabled);
-    }
-    if (!runningApplication(application.pid)) {
-        return AttributeAnswer::failure(AXErrorCode::CannotComplete);
+    if (const std::optional<AttributeAnswer> refused = refusal(application.pid)) {
+        return *refused;
     }
     // The window manager owns the screen's hit testing, also while the Dock draws Mission Control.
     qint32 treePid = application.pid;
@@ -453,6 +457,14 @@ const RunningApplication *SimulatedDesktop::runningApplication(qint32 pid) const
         }
     }
     return nullptr;
+}
+
+qint32 SimulatedDesktop::unusedPid()
+{
+    do {
+        ++m_lastPid;
+    } while (runningApplication(m_lastPid));
+    return m_lastPid;
 }
 
 std::optional<qint32> SimulatedDesktop::pidOf(const QString &bundleIdentifier) const

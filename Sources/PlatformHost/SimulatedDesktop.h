@@ -104,7 +104,8 @@ public:
     bool removeSpace(int displayIndex, int spaceIndex);
     void setActiveDisplay(int displayIndex);
 
-    // Adds the application to the running ones and posts its launch notification.
+    // Adds the application to the running ones and posts its launch notification; a process id already in use
+    // is refused.
     void launchApplication(const RunningApplication &application);
     void terminateApplication(qint32 pid);
 
@@ -134,6 +135,8 @@ private:
     friend class FaultScript;
     friend class Workspace;
 
+    // Called with the lock held: the answer of every element call while untrusted or for a process not running.
+    std::optional<AttributeAnswer> refusal(qint32 pid) const;
     AttributeAnswer readAttribute(const Element &element, const QString &attribute);
     AttributeAnswer readAttributeNames(const Element &element) const;
     AttributeAnswer elementAtPosition(const Element &application, const QPointF &point) const;
@@ -141,6 +144,7 @@ private:
     bool checkTrust(bool prompt);
     const RunningApplication *runningApplication(qint32 pid) const;
     std::optional<qint32> pidOf(const QString &bundleIdentifier) const;
+    qint32 unusedPid();
     // Called with the lock held.
     void rebuildMissionControl();
     void refreshMissionControl();
