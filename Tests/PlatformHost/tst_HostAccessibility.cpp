@@ -109,6 +109,7 @@ private Q_SLOTS:
     void scriptedAnswers();
     void hitMapAndHashCollisions();
     void deepAndCyclicTrees();
+    void readsFromAnotherThreadWhileSpacesChange();
 };
 
 void tst_HostAccessibility::treeShapePerVersionFamily_data()
@@ -499,6 +500,45 @@ void tst_HostAccessibility::deepAndCyclicTrees()
     desktop.faults().clearAccessibilityFaults();
     QCOMPARE(reader.answer(*innermost, QStringLiteral("AXRole")).error, AXErrorCode::InvalidElement);
     QCOMPARE(reader.children(button), QList<Element>());
+}
+
+void tst_HostAccessibility::readsFromAnotherThreadWhileSpacesChange()
+{
+    SimulatedDesktop desktop(generated(2, 3, 1, 2));
+    const Reader reader{desktop};
+    desktop.openMissionControl();
+    const Element dock = reader.application(dockBundleIdentifier());
+    QAtomicInt walks = 0;
+    QAtomicInt stop = 0;
+
+    // The snapshot reader walks the tree off the main thread while Mission Control changes under it.
+    QThread *walker = QThread::create([&] {
+        while (!stop.loadAcquire()) {
+            std::optional<Value> names;
+            for (const Element &element : desktop.elementsWithIdentifier(QStringLiteral("mc.spaces.list"))) {
+                desktop.accessibility().copyAttributeNames(element, &names);
+            }
+            reader.outline(dock);
+            walks.ref();
+        }
+    });
+    walker->start();
+    for (int round = 0; round < 40; ++round) {
+        desktop.switchToSpace(round % 2, round % 3);
+        const std::optional<int> added = desktop.addDesktop(1);
+        QVERIFY(added);
+        QVERIFY(desktop.removeSpace(1, *added));
+    }
+    while (walks.loadAcquire() < 3) {
+        QThread::yieldCurrentThread();
+    }
+    stop.storeRelease(1);
+    QVERIFY(walker->wait(30000));
+    delete walker;
+
+    // The application and "mc", then per display: display, bar, list, four thumbnails, add button, window area and
+    // the current desktop's two windows.
+    QCOMPARE(reader.outline(dock).size(), 2 + 2 * 11);
 }
 
 QTEST_GUILESS_MAIN(tst_HostAccessibility)
