@@ -60,6 +60,7 @@ Scenario Scenario::generate(const GeneratorOptions &options)
             display.visibleFrame.setHeight(display.frame.height() - options.menuBarHeight);
         }
         display.spaces = generatedSpaces(options, nextSpaceId, nextWid);
+        display.placeholderCoversDesktops = options.placeholdersCoverDesktops;
         scenario.displays.append(display);
     }
     return scenario;

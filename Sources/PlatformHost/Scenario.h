@@ -64,6 +64,9 @@ struct HostDisplay
     bool hasPersistentIdentity = true;
     // Forces the thumbnails' width; a row wider than the display then runs past the list's visible frame.
     std::optional<qreal> thumbnailWidth;
+    // The first full-screen Space's placeholder lies over the desktop thumbnails for hit tests, so that a hit on a
+    // desktop answers the placeholder, as the window manager may; the tree and its frames are unchanged.
+    bool placeholderCoversDesktops = false;
     QList<HostSpace> spaces;
     int currentSpace = 0;
 
@@ -78,6 +81,8 @@ struct GeneratorOptions
     int fullScreenSpacesPerDisplay = 0;
     // Windows on every desktop (not on full-screen Spaces, which show their one application).
     int windowsPerDesktop = 0;
+    // See HostDisplay::placeholderCoversDesktops; only matters with full-screen Spaces.
+    bool placeholdersCoverDesktops = false;
     QSizeF displaySize = QSizeF(1920, 1080);
     qreal menuBarHeight = 25;
     int operatingSystemMajorVersion = 26;

@@ -236,6 +236,7 @@ HostDisplay readDisplay(const QJsonValue &value, const QString &path, int index,
         display.thumbnailWidth = readPositive(reader.take(QStringLiteral("thumbnailWidth")),
                                               reader.pathOf(QStringLiteral("thumbnailWidth")));
     }
+    display.placeholderCoversDesktops = reader.optional(QStringLiteral("placeholderCoversDesktops"), false, readBool);
     const QString spacesPath = reader.pathOf(QStringLiteral("spaces"));
     const QJsonArray spaces = readArray(reader.take(QStringLiteral("spaces")), spacesPath);
     if (spaces.isEmpty()) {
@@ -283,6 +284,8 @@ Scenario readGenerated(const QJsonValue &value, const QString &path)
         reader.optional(QStringLiteral("fullScreenSpacesPerDisplay"), options.fullScreenSpacesPerDisplay, count(0));
     options.windowsPerDesktop =
         reader.optional(QStringLiteral("windowsPerDesktop"), options.windowsPerDesktop, count(0));
+    options.placeholdersCoverDesktops =
+        reader.optional(QStringLiteral("placeholdersCoverDesktops"), options.placeholdersCoverDesktops, readBool);
     options.displaySize = reader.optional(QStringLiteral("displaySize"), options.displaySize, readSize);
     reader.finish();
     return Scenario::generate(options);

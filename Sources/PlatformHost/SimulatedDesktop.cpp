@@ -1,5 +1,7 @@
 #include "PlatformHost/SimulatedDesktop.h"
 
+#include "PlatformHost/Geometry.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +17,11 @@ namespace PlatformHost {
 namespace {
 
 Q_LOGGING_CATEGORY(lcHost, "PlatformHost", QtWarningMsg)
+
+QString servingBundleIdentifier(int majorVersion)
+{
+    return majorVersion < 27 ? dockBundleIdentifier() : windowManagerBundleIdentifier();
+}
 
 } // namespace
 
@@ -54,6 +61,7 @@ void SimulatedDesktop::loadScenario(const Scenario &scenario)
     Q_EMIT screensChanged();
     Q_EMIT runningApplicationsChanged();
     Q_EMIT operatingSystemVersionChanged();
+    Q_EMIT processTrustedChanged();
     spacesDidChange();
 }
 
@@ -79,6 +87,32 @@ void SimulatedDesktop::setOperatingSystemMajorVersion(int majorVersion)
         m_scenario.operatingSystemMajorVersion = majorVersion;
     }
     Q_EMIT operatingSystemVersionChanged();
+    refreshMissionControl();
+}
+
+bool SimulatedDesktop::isProcessTrusted() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_scenario.processTrusted;
+}
+
+void SimulatedDesktop::setProcessTrusted(bool trusted)
+{
+    assertMainThread();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_scenario.processTrusted == trusted) {
+            return;
+        }
+        m_scenario.processTrusted = trusted;
+    }
+    Q_EMIT processTrustedChanged();
+}
+
+int SimulatedDesktop::trustPromptCount() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_trustPromptCount;
 }
 
 bool SimulatedDesktop::isMissionControlOpen() const
@@ -97,10 +131,11 @@ void SimulatedDesktop::openMissionControl()
             return;
         }
         m_missionControlOpen = true;
-        launcher = RunningApplication{++m_lastPid, missionControlLauncherBundleIdentifier(),
+        launcher = RunningApplication{unusedPid(), missionControlLauncherBundleIdentifier(),
                                       QStringLiteral("Mission Control")};
         m_launcherPid = launcher.pid;
         m_scenario.applications.append(launcher);
+        rebuildMissionControl();
     }
     Q_EMIT missionControlOpenChanged();
     Q_EMIT runningApplicationsChanged();
@@ -116,6 +151,8 @@ void SimulatedDesktop::closeMissionControl()
             return;
         }
         m_missionControlOpen = false;
+        m_tree.clear();
+        m_servingPid.reset();
         if (m_launcherPid) {
             m_scenario.applications.removeIf(
                 [pid = *m_launcherPid](const RunningApplication &application) { return application.pid == pid; });
@@ -124,6 +161,40 @@ void SimulatedDesktop::closeMissionControl()
     }
     Q_EMIT missionControlOpenChanged();
     Q_EMIT runningApplicationsChanged();
+}
+
+QString SimulatedDesktop::missionControlBundleIdentifier() const
+{
+    return servingBundleIdentifier(operatingSystemMajorVersion());
+}
+
+QList<MissionControlThumbnail> SimulatedDesktop::missionControlThumbnails() const
+{
+    QMutexLocker locker(&m_mutex);
+    QList<MissionControlThumbnail> thumbnails;
+    if (!m_missionControlOpen || !m_servingPid || m_scenario.displays.isEmpty()) {
+        return thumbnails;
+    }
+    const MissionControlLayout layout = MissionControlLayout::compute(m_scenario);
+    const QRectF &first = m_scenario.displays.first().frame;
+    for (int d = 0; d < layout.displays.size(); ++d) {
+        const HostDisplay &display = m_scenario.displays.at(d);
+        for (const MissionControlLayout::Thumbnail &thumbnail : layout.displays.at(d).thumbnails) {
+            const quint64 id = display.spaces.at(thumbnail.spaceIndex).managedSpaceId;
+            const std::optional<Element> element =
+                m_tree.elementForKey(AccessibilityTree::thumbnailKey(display.uuid, id));
+            thumbnails.append(MissionControlThumbnail{d, thumbnail.spaceIndex, id, element.value_or(Element{}),
+                                                      flipped(thumbnail.frame, first.y() + first.height()),
+                                                      thumbnail.frame});
+        }
+    }
+    return thumbnails;
+}
+
+QList<Element> SimulatedDesktop::elementsWithIdentifier(const QString &identifier) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_tree.elementsWithIdentifier(identifier);
 }
 
 void SimulatedDesktop::switchToSpace(int displayIndex, int spaceIndex)
@@ -224,9 +295,14 @@ void SimulatedDesktop::launchApplication(const RunningApplication &application)
     assertMainThread();
     {
         QMutexLocker locker(&m_mutex);
+        if (runningApplication(application.pid)) {
+            qCWarning(lcHost) << "Process" << application.pid << "is already running";
+            return;
+        }
         m_scenario.applications.append(application);
     }
     Q_EMIT runningApplicationsChanged();
+    refreshMissionControl();
     m_workspace.notificationCenter().post(Workspace::launchNotification(application));
 }
 
@@ -240,6 +316,7 @@ void SimulatedDesktop::terminateApplication(qint32 pid)
         }
     }
     Q_EMIT runningApplicationsChanged();
+    refreshMissionControl();
 }
 
 QString SimulatedDesktop::spacesPreferencesFilePath() const
@@ -280,6 +357,124 @@ void SimulatedDesktop::spacesDidChange()
 {
     touchSpacesPreferences();
     Q_EMIT spacesChanged();
+    refreshMissionControl();
+}
+
+void SimulatedDesktop::refreshMissionControl()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_missionControlOpen) {
+            return;
+        }
+        rebuildMissionControl();
+    }
+    Q_EMIT missionControlLayoutChanged();
+}
+
+void SimulatedDesktop::rebuildMissionControl()
+{
+    const std::optional<qint32> pid = pidOf(servingBundleIdentifier(m_scenario.operatingSystemMajorVersion));
+    if (!pid) {
+        m_tree.clear();
+        m_servingPid.reset();
+        return;
+    }
+    m_servingPid = pid;
+    m_tree.buildMissionControl(m_scenario, MissionControlLayout::compute(m_scenario), *pid,
+                               *pid == pidOf(windowManagerBundleIdentifier()));
+}
+
+std::optional<AttributeAnswer> SimulatedDesktop::refusal(qint32 pid) const
+{
+    if (!m_scenario.processTrusted) {
+        return AttributeAnswer::failure(AXErrorCode::APIDisabled);
+    }
+    if (!runningApplication(pid)) {
+        return AttributeAnswer::failure(AXErrorCode::CannotComplete);
+    }
+    return std::nullopt;
+}
+
+AttributeAnswer SimulatedDesktop::readAttribute(const Element &element, const QString &attribute)
+{
+    QMutexLocker locker(&m_mutex);
+    if (const std::optional<AttributeAnswer> refused = refusal(element.pid)) {
+        return *refused;
+    }
+    return m_tree.read(element, attribute, *runningApplication(element.pid));
+}
+
+AttributeAnswer SimulatedDesktop::readAttributeNames(const Element &element) const
+{
+    QMutexLocker locker(&m_mutex);
+    if (const std::optional<AttributeAnswer> refused = refusal(element.pid)) {
+        return *refused;
+    }
+    return m_tree.readNames(element);
+}
+
+AttributeAnswer SimulatedDesktop::elementAtPosition(const Element &application, const QPointF &point) const
+{
+    QMutexLocker locker(&m_mutex);
+    if (const std::optional<AttributeAnswer> refused = refusal(application.pid)) {
+        return *refused;
+    }
+    // The window manager owns the screen's hit testing, also while the Dock draws Mission Control.
+    qint32 treePid = application.pid;
+    if (m_missionControlOpen && m_servingPid && application.pid == pidOf(windowManagerBundleIdentifier())) {
+        treePid = *m_servingPid;
+    }
+    return m_tree.elementAt(treePid, point);
+}
+
+quint64 SimulatedDesktop::elementHash(const Element &element) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_tree.hash(element);
+}
+
+bool SimulatedDesktop::checkTrust(bool prompt)
+{
+    bool trusted = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        trusted = m_scenario.processTrusted;
+        if (trusted || !prompt) {
+            return trusted;
+        }
+        ++m_trustPromptCount;
+    }
+    Q_EMIT trustPromptShown();
+    return trusted;
+}
+
+const RunningApplication *SimulatedDesktop::runningApplication(qint32 pid) const
+{
+    for (const RunningApplication &application : m_scenario.applications) {
+        if (application.pid == pid) {
+            return &application;
+        }
+    }
+    return nullptr;
+}
+
+qint32 SimulatedDesktop::unusedPid()
+{
+    do {
+        ++m_lastPid;
+    } while (runningApplication(m_lastPid));
+    return m_lastPid;
+}
+
+std::optional<qint32> SimulatedDesktop::pidOf(const QString &bundleIdentifier) const
+{
+    for (const RunningApplication &application : m_scenario.applications) {
+        if (application.bundleIdentifier == bundleIdentifier) {
+            return application.pid;
+        }
+    }
+    return std::nullopt;
 }
 
 void SimulatedDesktop::touchSpacesPreferences()

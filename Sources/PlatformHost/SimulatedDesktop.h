@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PlatformHost/Accessibility.h"
+#include "PlatformHost/AccessibilityTree.h"
 #include "PlatformHost/FaultScript.h"
+#include "PlatformHost/MissionControlLayout.h"
 #include "PlatformHost/Scenario.h"
 #include "PlatformHost/Screens.h"
 #include "PlatformHost/WindowServer.h"
@@ -23,6 +26,18 @@ struct OperatingSystemVersion
     friend bool operator==(const OperatingSystemVersion &, const OperatingSystemVersion &) = default;
 };
 
+// One Space thumbnail while Mission Control is open: where it is (platform and accessibility coordinates) and the
+// element that stands for it.
+struct MissionControlThumbnail
+{
+    int displayIndex = 0;
+    int spaceIndex = 0;
+    quint64 managedSpaceId = 0;
+    Element element;
+    QRectF frame;
+    QRectF accessibilityFrame;
+};
+
 // The simulated desktop: the one model behind every platform service the stand-in offers (screens, the window
 // server's Spaces, the workspace, accessibility) and the operations that change it (switching, adding and
 // removing Spaces, opening and closing Mission Control, launching applications, the operating-system version).
@@ -36,6 +51,7 @@ class SimulatedDesktop : public QObject
     Q_PROPERTY(bool missionControlOpen READ isMissionControlOpen NOTIFY missionControlOpenChanged)
     Q_PROPERTY(int operatingSystemMajorVersion READ operatingSystemMajorVersion WRITE setOperatingSystemMajorVersion
                    NOTIFY operatingSystemVersionChanged)
+    Q_PROPERTY(bool processTrusted READ isProcessTrusted WRITE setProcessTrusted NOTIFY processTrustedChanged)
 
 public:
     // `stateFolder` holds the host's own files (the Spaces preferences under "Library/Preferences/"); empty:
@@ -47,6 +63,7 @@ public:
     // "$XDG_STATE_HOME/verrow-desktop-host", for a host that runs for a person rather than a test.
     static QString defaultStateFolder();
 
+    Accessibility &accessibility() { return m_accessibility; }
     Screens &screens() { return m_screens; }
     WindowServer &windowServer() { return m_windowServer; }
     Workspace &workspace() { return m_workspace; }
@@ -61,9 +78,22 @@ public:
     int operatingSystemMajorVersion() const;
     void setOperatingSystemMajorVersion(int majorVersion);
 
+    // Untrusted, every accessibility call on an element answers "API disabled".
+    bool isProcessTrusted() const;
+    void setProcessTrusted(bool trusted);
+    // Trust checks that asked for the prompt while the process was untrusted.
+    int trustPromptCount() const;
+
+    // While open, the serving application ("com.apple.dock" before version 27, "com.apple.WindowManager" from 27)
+    // carries Mission Control's tree (see AccessibilityTree) and Mission Control's launcher runs.
     bool isMissionControlOpen() const;
     void openMissionControl();
     void closeMissionControl();
+    QString missionControlBundleIdentifier() const;
+    // Empty while closed or when no serving application runs.
+    QList<MissionControlThumbnail> missionControlThumbnails() const;
+    // Elements with that "AXIdentifier", in tree order.
+    QList<Element> elementsWithIdentifier(const QString &identifier) const;
 
     // Each of these touches the Spaces preferences file; a change of a current Space also posts the active-Space
     // notification. Out-of-range indices are logged and change nothing.
@@ -74,7 +104,8 @@ public:
     bool removeSpace(int displayIndex, int spaceIndex);
     void setActiveDisplay(int displayIndex);
 
-    // Adds the application to the running ones and posts its launch notification.
+    // Adds the application to the running ones and posts its launch notification; a process id already in use
+    // is refused.
     void launchApplication(const RunningApplication &application);
     void terminateApplication(qint32 pid);
 
@@ -88,6 +119,11 @@ public:
 Q_SIGNALS:
     void missionControlOpenChanged();
     void operatingSystemVersionChanged();
+    void processTrustedChanged();
+    // Emitted on the thread that asked; a person's host shows its permission prompt on it.
+    void trustPromptShown();
+    // Mission Control's elements or frames changed while it is open (a Space added, a switch, a version change).
+    void missionControlLayoutChanged();
     void spacesChanged();
     void screensChanged();
     void runningApplicationsChanged();
@@ -95,7 +131,23 @@ Q_SIGNALS:
     void urlOpened(const QUrl &url);
 
 private:
+    friend class Accessibility;
+    friend class FaultScript;
     friend class Workspace;
+
+    // Called with the lock held: the answer of every element call while untrusted or for a process not running.
+    std::optional<AttributeAnswer> refusal(qint32 pid) const;
+    AttributeAnswer readAttribute(const Element &element, const QString &attribute);
+    AttributeAnswer readAttributeNames(const Element &element) const;
+    AttributeAnswer elementAtPosition(const Element &application, const QPointF &point) const;
+    quint64 elementHash(const Element &element) const;
+    bool checkTrust(bool prompt);
+    const RunningApplication *runningApplication(qint32 pid) const;
+    std::optional<qint32> pidOf(const QString &bundleIdentifier) const;
+    qint32 unusedPid();
+    // Called with the lock held.
+    void rebuildMissionControl();
+    void refreshMissionControl();
 
     void assertMainThread() const;
     bool isValidDisplay(int displayIndex) const;
@@ -108,10 +160,14 @@ private:
     Scenario m_scenario;
     bool m_missionControlOpen = false;
     std::optional<qint32> m_launcherPid;
+    std::optional<qint32> m_servingPid;
+    AccessibilityTree m_tree;
+    int m_trustPromptCount = 0;
     QList<QUrl> m_openedUrls;
     qint32 m_lastPid = 2000;
     QString m_stateFolder;
 
+    Accessibility m_accessibility{*this};
     Screens m_screens{*this};
     WindowServer m_windowServer{*this};
     Workspace m_workspace{*this};

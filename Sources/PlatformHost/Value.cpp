@@ -273,15 +273,15 @@ QString Value::debugText() const
             [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); },
             [](qint64 value) { return QString::number(value); },
             [&](double value) { return number(value); },
-            [](const QString &value) { return u'"' + value + u'"'; },
-            [](const std::shared_ptr<const ValueList> &list) {
+            [](const QString &value) -> QString { return u'"' + value + u'"'; },
+            [](const std::shared_ptr<const ValueList> &list) -> QString {
                 QStringList parts;
                 for (const Value &entry : *list) {
                     parts.append(entry.debugText());
                 }
                 return u'[' + parts.join(QStringLiteral(", ")) + u']';
             },
-            [](const std::shared_ptr<const ValueMap> &map) {
+            [](const std::shared_ptr<const ValueMap> &map) -> QString {
                 QStringList parts;
                 for (auto it = map->cbegin(); it != map->cend(); ++it) {
                     parts.append(it.key() + u'=' + it.value().debugText());

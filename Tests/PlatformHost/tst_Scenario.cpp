@@ -1,5 +1,7 @@
 #include "PlatformHost/Scenario.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 using namespace PlatformHost;
@@ -11,6 +13,7 @@ class tst_Scenario : public QObject
 private Q_SLOTS:
     void loadsAHandWrittenScenario();
     void generatorShorthandMatchesTheGenerator();
+    void machineScreensBecomeDisplays();
     void refusesWhatItCannotLoadWhole_data();
     void refusesWhatItCannotLoadWhole();
 };
@@ -74,6 +77,24 @@ void tst_Scenario::generatorShorthandMatchesTheGenerator()
     QCOMPARE(Scenario::fromJson(json), Scenario::generate(options));
 }
 
+void tst_Scenario::machineScreensBecomeDisplays()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QVERIFY(!screens.isEmpty());
+    const Scenario scenario = Scenario::fromScreens(screens, 3);
+
+    QCOMPARE(scenario.displays.size(), screens.size());
+    const HostDisplay &first = scenario.displays.first();
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    QCOMPARE(first.frame, QRectF(QPointF(0, 0), QSizeF(size)));
+    if (QGuiApplication::primaryScreen()->availableGeometry() == QGuiApplication::primaryScreen()->geometry()) {
+        QCOMPARE(first.visibleFrame, QRectF(0, 0, size.width(), size.height() - 25));
+    }
+    QCOMPARE(first.spaces.size(), 3);
+    // Identities are derived from the screen, so a restart finds the same displays.
+    QCOMPARE(Scenario::fromScreens(screens, 3), scenario);
+}
+
 void tst_Scenario::refusesWhatItCannotLoadWhole_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -118,5 +139,5 @@ void tst_Scenario::refusesWhatItCannotLoadWhole()
     QVERIFY2(message.startsWith(error), qPrintable(message));
 }
 
-QTEST_GUILESS_MAIN(tst_Scenario)
+QTEST_MAIN(tst_Scenario)
 #include "tst_Scenario.moc"

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "PlatformHost/AttributeAnswer.h"
+#include "PlatformHost/Element.h"
+#include "PlatformHost/FaultScript.h"
+#include "PlatformHost/RunningApplication.h"
+
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace PlatformHost {
+
+struct MissionControlLayout;
+struct Scenario;
+
+// The accessibility elements of the simulated desktop: Mission Control's tree while it is open, nodes scripted
+// under any application, and the faults scripted on them. Answers reads, attribute names, hit tests and hashes.
+//
+// Mission Control's tree, under the serving application's element:
+//   "mc" (AXGroup) → per display "mc.display" (AXGroup) → "mc.spaces" (AXGroup) → "mc.spaces.list" (AXList)
+//   → one AXButton per Space, "mc.spaces.list.space.<ManagedSpaceID>"; beside the list the "mc.spaces.add"
+//   button, and beside the bar "mc.windows" (AXGroup) with one AXButton per window of the current Space,
+//   "mc.windows.space.<ManagedSpaceID>.window.<wid>", carrying "wid". Thumbnails have the subrole "AXDesktopSpace"
+//   or "AXFullScreenSpace" (the placeholder of a full-screen Space), previews "AXWindowPreview".
+// A rebuild while open keeps the elements of nodes that are still there, as Mission Control keeps its thumbnails
+// when a desktop is added; building anew (after closing) gives every node a new element and hash.
+//
+// Not thread-safe: the desktop serialises every call under its lock.
+class AccessibilityTree
+{
+public:
+    // Builds (or rebuilds) Mission Control's tree for the application `servingPid`. When `listChildrenReportCentre`,
+    // thumbnails report their centre as "AXPosition", as the window manager does.
+    void buildMissionControl(const Scenario &scenario, const MissionControlLayout &layout, qint32 servingPid,
+                             bool listChildrenReportCentre);
+    // Drops every node and every scripted fault but the hit map.
+    void clear();
+
+    AttributeAnswer read(const Element &element, const QString &attribute, const RunningApplication &application);
+    AttributeAnswer readNames(const Element &element) const;
+    // Searches the nodes of `treePid` (hit map first); none found answers "no value".
+    AttributeAnswer elementAt(qint32 treePid, const QPointF &point) const;
+    quint64 hash(const Element &element) const;
+
+    QList<Element> elementsWithIdentifier(const QString &identifier) const;
+    std::optional<Element> elementForKey(const QString &key) const;
+    static QString thumbnailKey(const QUuid &displayUuid, quint64 managedSpaceId);
+
+    // Scripting (see FaultScript).
+    void setAnswer(const Element &element, const QString &attribute, const AttributeAnswer &answer);
+    void scriptAnswers(const Element &element, const QString &attribute, const QList<AttributeAnswer> &answers);
+    void setNamesAnswer(const Element &element, const AttributeAnswer &answer);
+    void setHash(const Element &element, quint64 hash);
+    void addHitAnswer(const QRectF &region, const HitAnswer &answer);
+    void clearHitAnswers();
+    std::optional<Element> append(const Element &parent, const ScriptedNode &spec);
+    QList<Element> children(const Element &element) const;
+    // Where the element really is; none for an application element or a node without frame.
+    std::optional<QRectF> frameOf(const Element &element) const;
+    void clearFaults();
+
+private:
+    struct Node
+    {
+        qint32 pid = 0;
+        quint64 parent = 0;
+        QList<quint64> children;
+        QString key;
+        // In the order attribute names are listed; "AXChildren" and "AXParent" are answered from the structure.
+        QList<std::pair<QString, Value>> attributes;
+        // Where the node really is, for hit tests; its "AXPosition" may report the centre instead.
+        std::optional<QRectF> frame;
+        // A hit test that lands here answers this node instead (a placeholder lying over it).
+        quint64 hitRedirect = 0;
+        bool scripted = false;
+    };
+
+    quint64 addNode(Node node, QHash<QString, quint64> &keptIds);
+    const Node &nodeAt(quint64 id) const;
+    bool exists(const Element &element) const;
+    QList<Element> topLevel(qint32 pid) const;
+    void dropFaultsOfGoneElements();
+
+    QHash<quint64, Node> m_nodes;
+    QList<quint64> m_topLevel;
+    QHash<QString, quint64> m_idsByKey;
+    qint32 m_servingPid = 0;
+    // Never reset, so that no element of an earlier tree comes back.
+    quint64 m_lastId = 0;
+
+    QHash<Element, QHash<QString, AttributeAnswer>> m_answers;
+    QHash<Element, QHash<QString, QList<AttributeAnswer>>> m_scriptedAnswers;
+    QHash<Element, AttributeAnswer> m_namesAnswers;
+    QHash<Element, quint64> m_hashes;
+    QList<std::pair<QRectF, HitAnswer>> m_hitAnswers;
+};
+
+} // namespace PlatformHost
