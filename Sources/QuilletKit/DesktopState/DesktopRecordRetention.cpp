@@ -110,6 +110,10 @@ char16_t codePointOrderKey(char16_t unit)
     return unit;
 }
 
+// The two rules for loaded files; nothing when the list is rejected.
+std::optional<Records> latestOrder(const Records &records, const Degradation::Boundary &boundary);
+std::optional<Records> validatedCurrent(const Records &records, const Degradation::Boundary &boundary);
+
 } // namespace
 
 bool textLess(const QString &a, const QString &b)
@@ -137,18 +141,35 @@ bool textLess(const QString &a, const QString &b)
 }
 
 QList<AXOverlayRecordSnapshot> loadedAssignments(const QList<AXOverlayRecordSnapshot> &records, int version,
-                                                 const Degradation::Boundary &boundary)
+                                                 const Degradation::Boundary &boundary, bool *rejected)
 {
-    const Records accepted =
-        version <= 12 ? loadedLatestOrder(records, boundary) : validatedCurrentAssignments(records, boundary);
-    if (accepted.isEmpty()) {
+    const std::optional<Records> accepted =
+        version <= 12 ? latestOrder(records, boundary) : validatedCurrent(records, boundary);
+    if (rejected) {
+        *rejected = !accepted;
+    }
+    if (!accepted || accepted->isEmpty()) {
         return {};
     }
-    return retainedAssignments(accepted);
+    return retainedAssignments(*accepted);
 }
 
 QList<AXOverlayRecordSnapshot> loadedLatestOrder(const QList<AXOverlayRecordSnapshot> &records,
                                                  const Degradation::Boundary &boundary)
+{
+    return latestOrder(records, boundary).value_or(Records());
+}
+
+QList<AXOverlayRecordSnapshot> validatedCurrentAssignments(const QList<AXOverlayRecordSnapshot> &records,
+                                                           const Degradation::Boundary &boundary)
+{
+    return validatedCurrent(records, boundary).value_or(Records());
+}
+
+namespace {
+
+std::optional<QList<AXOverlayRecordSnapshot>> latestOrder(const QList<AXOverlayRecordSnapshot> &records,
+                                                          const Degradation::Boundary &boundary)
 {
     Indices newestFirst(records.size());
     std::iota(newestFirst.begin(), newestFirst.end(), 0);
@@ -172,17 +193,16 @@ QList<AXOverlayRecordSnapshot> loadedLatestOrder(const QList<AXOverlayRecordSnap
     std::optional<Records> result = byCompleteOrder(records, kept);
     if (!result) {
         boundary.report(QStringLiteral("Saved desktop positions are incomplete"));
-        return {};
     }
-    return *result;
+    return result;
 }
 
-QList<AXOverlayRecordSnapshot> validatedCurrentAssignments(const QList<AXOverlayRecordSnapshot> &records,
-                                                           const Degradation::Boundary &boundary)
+std::optional<QList<AXOverlayRecordSnapshot>> validatedCurrent(const QList<AXOverlayRecordSnapshot> &records,
+                                                               const Degradation::Boundary &boundary)
 {
     if (!displayPositionsAreValid(records)) {
         boundary.report(QStringLiteral("Saved display recovery positions are invalid or duplicated"));
-        return {};
+        return std::nullopt;
     }
 
     Indices ordered;
@@ -193,14 +213,16 @@ QList<AXOverlayRecordSnapshot> validatedCurrentAssignments(const QList<AXOverlay
     std::optional<Records> result = byCompleteOrder(records, ordered);
     if (!result || !hashesAreUnique(records)) {
         boundary.report(QStringLiteral("Saved AX assignments contain duplicate hashes or invalid visible positions"));
-        return {};
+        return std::nullopt;
     }
     result->reserve(records.size());
     for (qsizetype index : unordered) {
         result->append(records.at(index));
     }
-    return *result;
+    return result;
 }
+
+} // namespace
 
 QList<AXOverlayRecordSnapshot> retainedAssignments(const QList<AXOverlayRecordSnapshot> &records)
 {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace QuilletKit {
+
+class StubbedDesktopStateFileManager;
+
+// The file operations of the desktop state store. The system implementation works on the real file system; the
+// stubbed one keeps files in memory and can be told to fail, so that every failure path of the store is reachable.
+class DesktopStateFileManager
+{
+public:
+    virtual ~DesktopStateFileManager() = default;
+
+    // Whether anything, file or folder, is at the path.
+    virtual bool fileExists(const QString &path) const = 0;
+    // The whole file; nothing when it cannot be read (also when a folder is at the path).
+    virtual std::optional<QByteArray> contents(const QString &path) const = 0;
+    // With intermediate folders; an existing folder is fine.
+    virtual bool createDirectory(const QString &path) = 0;
+    // Replaces the file in one step: a reader sees the old file or the new one, never a part.
+    virtual bool writeAtomically(const QString &path, const QByteArray &contents) = 0;
+    // Removes a file; never a folder.
+    virtual bool removeFile(const QString &path) = 0;
+    // Moves a file or folder in one step; fails rather than replace anything at the destination.
+    virtual bool moveExclusively(const QString &from, const QString &to) = 0;
+
+    static std::shared_ptr<DesktopStateFileManager> createSystem();
+    // In memory, over the given files (path to contents); their folders exist.
+    static std::shared_ptr<StubbedDesktopStateFileManager> create_null(const QHash<QString, QByteArray> &files = {});
+};
+
+class SystemDesktopStateFileManager final : public DesktopStateFileManager
+{
+public:
+    bool fileExists(const QString &path) const override;
+    std::optional<QByteArray> contents(const QString &path) const override;
+    bool createDirectory(const QString &path) override;
+    bool writeAtomically(const QString &path, const QByteArray &contents) override;
+    bool removeFile(const QString &path) override;
+    bool moveExclusively(const QString &from, const QString &to) override;
+};
+
+} // namespace QuilletKit

@@ -1,0 +1,110 @@
+#include "QuilletKit/DesktopState/StubbedDesktopStateFileManager.h"
+
+#include <QFileInfo>
+
+namespace QuilletKit {
+
+namespace {
+
+QString parentOf(const QString &path)
+{
+    return QFileInfo(path).path();
+}
+
+} // namespace
+
+StubbedDesktopStateFileManager::StubbedDesktopStateFileManager(const QHash<QString, QByteArray> &files)
+    : m_files(files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        addDirectoryWithParents(parentOf(it.key()));
+    }
+}
+
+bool StubbedDesktopStateFileManager::fileExists(const QString &path) const
+{
+    return m_files.contains(path) || m_directories.contains(path);
+}
+
+std::optional<QByteArray> StubbedDesktopStateFileManager::contents(const QString &path) const
+{
+    const auto found = m_files.constFind(path);
+    if (m_failReads || found == m_files.cend()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+bool StubbedDesktopStateFileManager::createDirectory(const QString &path)
+{
+    if (m_failDirectoryCreation || m_files.contains(path)) {
+        return false;
+    }
+    addDirectoryWithParents(path);
+    return true;
+}
+
+bool StubbedDesktopStateFileManager::writeAtomically(const QString &path, const QByteArray &contents)
+{
+    if (m_failWrites || m_directories.contains(path) || !m_directories.contains(parentOf(path))) {
+        return false;
+    }
+    m_files.insert(path, contents);
+    if (m_writes) {
+        m_writes->append({path, contents});
+    }
+    return true;
+}
+
+bool StubbedDesktopStateFileManager::removeFile(const QString &path)
+{
+    if (m_failRemovals) {
+        return false;
+    }
+    return m_files.remove(path);
+}
+
+bool StubbedDesktopStateFileManager::moveExclusively(const QString &from, const QString &to)
+{
+    if (m_failMoves || fileExists(to) || !m_directories.contains(parentOf(to))) {
+        return false;
+    }
+    if (m_files.contains(from)) {
+        m_files.insert(to, m_files.take(from));
+        return true;
+    }
+    if (m_directories.remove(from)) {
+        m_directories.insert(to);
+        return true;
+    }
+    return false;
+}
+
+void StubbedDesktopStateFileManager::simulate_directory(const QString &path)
+{
+    m_files.remove(path);
+    addDirectoryWithParents(path);
+}
+
+std::shared_ptr<const QList<StubbedDesktopStateFileManager::Write>> StubbedDesktopStateFileManager::track_writes()
+{
+    if (!m_writes) {
+        m_writes = std::make_shared<QList<Write>>();
+    }
+    return m_writes;
+}
+
+void StubbedDesktopStateFileManager::addDirectoryWithParents(const QString &path)
+{
+    QString current = path;
+    while (!current.isEmpty() && !m_directories.contains(current)) {
+        m_directories.insert(current);
+        const QString parent = parentOf(current);
+        if (parent == current) {
+            break;
+        }
+        current = parent;
+    }
+}
+
+} // namespace QuilletKit
