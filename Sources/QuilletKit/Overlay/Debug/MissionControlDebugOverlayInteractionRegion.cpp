@@ -1,6 +1,14 @@
 #include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayInteractionRegion.h"
 
+#include "QuilletKit/Platform/ValueHashing.h"
+
 namespace QuilletKit {
+
+bool operator==(const MissionControlDebugOverlayInteractionRegion &a,
+                const MissionControlDebugOverlayInteractionRegion &b)
+{
+    return a.id == b.id && exactlyEqual(a.frame, b.frame) && a.label == b.label && a.kind == b.kind;
+}
 
 QString toRaw(MissionControlDebugOverlayInteractionRegion::Kind kind)
 {

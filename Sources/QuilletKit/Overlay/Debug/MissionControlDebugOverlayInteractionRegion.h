@@ -25,8 +25,9 @@ struct MissionControlDebugOverlayInteractionRegion
     QString label;
     Kind kind = Kind::renameCapture;
 
-    friend bool operator==(const MissionControlDebugOverlayInteractionRegion &,
-                           const MissionControlDebugOverlayInteractionRegion &) = default;
+    // The frame compares exactly.
+    friend bool operator==(const MissionControlDebugOverlayInteractionRegion &a,
+                           const MissionControlDebugOverlayInteractionRegion &b);
 };
 
 QString toRaw(MissionControlDebugOverlayInteractionRegion::Kind kind);

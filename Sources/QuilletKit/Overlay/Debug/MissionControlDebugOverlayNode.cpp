@@ -1,6 +1,15 @@
 #include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayNode.h"
 
+#include "QuilletKit/Platform/ValueHashing.h"
+
 namespace QuilletKit {
+
+bool operator==(const MissionControlDebugOverlayNode &a, const MissionControlDebugOverlayNode &b)
+{
+    return a.id == b.id && a.role == b.role && a.title == b.title && a.identifier == b.identifier &&
+           a.isSelected == b.isSelected && exactlyEqual(a.frame, b.frame) && a.classification == b.classification &&
+           a.details == b.details;
+}
 
 QString toRaw(MissionControlDebugOverlayNode::Classification classification)
 {

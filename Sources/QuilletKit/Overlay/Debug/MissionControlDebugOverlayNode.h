@@ -30,7 +30,8 @@ struct MissionControlDebugOverlayNode
     Classification classification = Classification::other;
     QStringList details;
 
-    friend bool operator==(const MissionControlDebugOverlayNode &, const MissionControlDebugOverlayNode &) = default;
+    // The frame compares exactly.
+    friend bool operator==(const MissionControlDebugOverlayNode &a, const MissionControlDebugOverlayNode &b);
 };
 
 QString toRaw(MissionControlDebugOverlayNode::Classification classification);

@@ -2,9 +2,12 @@
 
 #include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayInteractionRegion.h"
 #include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayNode.h"
+#include "QuilletKit/Platform/ValueHashing.h"
 
 #include <QList>
 #include <QRectF>
+
+#include <algorithm>
 
 namespace QuilletKit {
 
@@ -16,8 +19,13 @@ struct MissionControlDebugOverlaySnapshot
     QList<QRectF> stripFrames;
     QList<MissionControlDebugOverlayInteractionRegion> interactionRegions;
 
-    friend bool operator==(const MissionControlDebugOverlaySnapshot &,
-                           const MissionControlDebugOverlaySnapshot &) = default;
+    // Strip frames compare exactly, element by element.
+    friend bool operator==(const MissionControlDebugOverlaySnapshot &a, const MissionControlDebugOverlaySnapshot &b)
+    {
+        return a.nodes == b.nodes && a.interactionRegions == b.interactionRegions &&
+               std::equal(a.stripFrames.cbegin(), a.stripFrames.cend(), b.stripFrames.cbegin(), b.stripFrames.cend(),
+                          [](const QRectF &x, const QRectF &y) { return exactlyEqual(x, y); });
+    }
 };
 
 } // namespace QuilletKit

@@ -1,4 +1,5 @@
-#include "QuilletKit/Overlay/UserPerceivedText.h"
+#include "QuilletKit/DesktopIdentity/DesktopName.h"
+#include "QuilletKit/DesktopIdentity/UserPerceivedText.h"
 
 #include <QtTest>
 
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void prefixNeverSplitsACluster();
     void droppingLastRemovesOneWholeCluster_data();
     void droppingLastRemovesOneWholeCluster();
+    void desktopNamesCountFlagsAfterEmojiAsOne();
 };
 
 void tst_UserPerceivedText::lengthCountsClusters_data()
@@ -105,6 +107,14 @@ void tst_UserPerceivedText::droppingLastRemovesOneWholeCluster()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(UserPerceivedText::droppingLast(text), expected);
+}
+
+void tst_UserPerceivedText::desktopNamesCountFlagsAfterEmojiAsOne()
+{
+    // 20 characters: ten emoji, each followed by a flag.
+    const QString twenty = QString(thumbsUpDark + flag).repeated(10);
+    QVERIFY(DesktopName::create(twenty));
+    QVERIFY(!DesktopName::create(twenty + QStringLiteral("a")));
 }
 
 QTEST_GUILESS_MAIN(tst_UserPerceivedText)

@@ -1,4 +1,4 @@
-#include "QuilletKit/Overlay/UserPerceivedText.h"
+#include "QuilletKit/DesktopIdentity/UserPerceivedText.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>
