@@ -15,6 +15,12 @@ void finish(const OverlayCoordinator::Completion &done)
     }
 }
 
+// A token as trace lines print it: decimal, or "nil" outside an edit.
+QString tokenText(const std::optional<qint64> &token)
+{
+    return token ? QString::number(*token) : QStringLiteral("nil");
+}
+
 } // namespace
 
 OverlayCoordinator::OverlayCoordinator(SystemSettingsOpening &settingsOpener, DebugLogger debugLogger, QObject *parent)
@@ -166,7 +172,7 @@ void OverlayCoordinator::selectOverlayColor(const QString &slotID, const Desktop
                 // The list may have changed while the handler stored the choice: find the desktop again.
                 guard->updateVisibleOverlayColor(*selection, identity);
                 guard->trace(QStringLiteral("[edit] color-select id=") + identity.rawValue() +
-                             QStringLiteral(" token=") + guard->tokenText(guard->m_activeEditActivationToken) +
+                             QStringLiteral(" token=") + tokenText(guard->m_activeEditActivationToken) +
                              QStringLiteral(" value=") + selection->slotID);
             }
             finish(done);
@@ -268,11 +274,6 @@ void OverlayCoordinator::trace(const QString &line) const
     if (m_debugLogger) {
         m_debugLogger(line);
     }
-}
-
-QString OverlayCoordinator::tokenText(const std::optional<qint64> &token) const
-{
-    return token ? QString::number(*token) : QStringLiteral("nil");
 }
 
 } // namespace QuilletKit

@@ -151,7 +151,6 @@ private:
     void updateVisibleOverlayColor(const DesktopOverlayColorSelection &selection, const DesktopIdentity &identity);
     void replaceDesktop(qsizetype index, const OverlayDesktop &desktop);
     void trace(const QString &line) const;
-    QString tokenText(const std::optional<qint64> &token) const;
 
     std::optional<QString> m_unavailableMessage;
     std::optional<QUrl> m_settingsUrl;
