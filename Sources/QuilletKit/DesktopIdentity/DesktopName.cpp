@@ -1,8 +1,7 @@
 #include "QuilletKit/DesktopIdentity/DesktopName.h"
 
+#include "QuilletKit/DesktopIdentity/UserPerceivedText.h"
 #include "QuilletKit/Platform/StrictJsonReader.h"
-
-#include <QTextBoundaryFinder>
 
 namespace QuilletKit {
 
@@ -20,12 +19,7 @@ std::optional<DesktopName> DesktopName::create(const QString &text)
 
 int DesktopName::graphemeCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) {
-        ++count;
-    }
-    return count;
+    return int(UserPerceivedText::length(text));
 }
 
 QJsonObject DesktopName::toJson() const
