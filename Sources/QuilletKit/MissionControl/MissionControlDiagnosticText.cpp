@@ -1,5 +1,6 @@
 #include "QuilletKit/MissionControl/MissionControlDiagnosticText.h"
 
+#include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
 #include "QuilletKit/MissionControl/ScreenGeometry.h"
 
 #include <QStringList>
@@ -7,22 +8,6 @@
 #include <cmath>
 
 namespace QuilletKit::MissionControlDiagnosticText {
-
-namespace {
-
-QString integerText(double value)
-{
-    const double rounded = std::round(value);
-    // 2^63 is exact in a double; a value outside the signed 64-bit range (or not a number) is printed rather than
-    // narrowed, which would be undefined.
-    constexpr double limit = 9223372036854775808.0;
-    if (rounded >= -limit && rounded < limit) {
-        return QString::number(static_cast<qint64>(rounded));
-    }
-    return QString::number(rounded, 'f', 0);
-}
-
-} // namespace
 
 QString quoted(const std::optional<QString> &text)
 {
@@ -59,10 +44,8 @@ QString integerList(const QList<int> &values)
 
 QString standardizedFrameText(const QRectF &frame)
 {
-    const qreal left = ScreenGeometry::minX(frame);
-    const qreal bottom = ScreenGeometry::minY(frame);
-    return integerText(left) + QLatin1Char(',') + integerText(bottom) + QLatin1Char(',') +
-           integerText(std::abs(frame.width())) + QLatin1Char(',') + integerText(std::abs(frame.height()));
+    return MissionControlThumbnailInspection::frameText(QRectF(ScreenGeometry::minX(frame), ScreenGeometry::minY(frame),
+                                                               std::abs(frame.width()), std::abs(frame.height())));
 }
 
 } // namespace QuilletKit::MissionControlDiagnosticText
