@@ -1,0 +1,11 @@
+#pragma once
+
+#include "QuilletKit/MissionControl/AccessibilityElementHandle.h"
+
+namespace TestSupport {
+
+// An accessibility element for tests, named by a number: every call with the same number makes a new handle on the
+// same element (as two reads of one element do), and the number is the element's hash.
+QuilletKit::AccessibilityElementHandle testElement(quint64 id);
+
+} // namespace TestSupport
