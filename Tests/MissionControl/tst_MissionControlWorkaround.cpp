@@ -34,7 +34,7 @@ void tst_MissionControlWorkaround::rawValuesRoundTripExactly()
 {
     QFETCH(QString, raw);
     QFETCH(std::optional<MissionControlWorkaround>, expected);
-    QCOMPARE(missionControlWorkaroundFromRaw(raw), expected);
+    QCOMPARE(fromRaw<MissionControlWorkaround>(raw), expected);
 }
 
 void tst_MissionControlWorkaround::preferenceKeysCarryTheVersionPrefix()

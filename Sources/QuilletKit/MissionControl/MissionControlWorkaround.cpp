@@ -15,7 +15,8 @@ QString toRaw(MissionControlWorkaround workaround)
     Q_UNREACHABLE();
 }
 
-std::optional<MissionControlWorkaround> missionControlWorkaroundFromRaw(const QString &raw)
+template<>
+std::optional<MissionControlWorkaround> fromRaw(const QString &raw)
 {
     for (MissionControlWorkaround workaround : allMissionControlWorkarounds) {
         if (toRaw(workaround) == raw) {

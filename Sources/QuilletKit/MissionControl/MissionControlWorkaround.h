@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuilletKit/Platform/RawValue.h"
+
 #include <QString>
 
 #include <array>
@@ -21,8 +23,10 @@ inline constexpr std::array<MissionControlWorkaround, 3> allMissionControlWorkar
     MissionControlWorkaround::dockAppOpening,
 };
 
+// The raw value is the case's name, matched exactly.
 QString toRaw(MissionControlWorkaround workaround);
-std::optional<MissionControlWorkaround> missionControlWorkaroundFromRaw(const QString &raw);
+template<>
+std::optional<MissionControlWorkaround> fromRaw(const QString &raw);
 // "missionControl.v27." followed by the raw value.
 QString preferenceKey(MissionControlWorkaround workaround);
 

@@ -1,0 +1,28 @@
+#include "QuilletKit/DesktopState/DesktopTopologyChangeSource.h"
+
+namespace QuilletKit {
+
+QString toRaw(DesktopTopologyChangeSource source)
+{
+    switch (source) {
+    case DesktopTopologyChangeSource::activeSpace:
+        return QStringLiteral("active-space");
+    case DesktopTopologyChangeSource::spacesFile:
+        return QStringLiteral("file");
+    }
+    Q_UNREACHABLE();
+}
+
+template<>
+std::optional<DesktopTopologyChangeSource> fromRaw(const QString &raw)
+{
+    for (DesktopTopologyChangeSource source :
+         {DesktopTopologyChangeSource::activeSpace, DesktopTopologyChangeSource::spacesFile}) {
+        if (toRaw(source) == raw) {
+            return source;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace QuilletKit
