@@ -464,7 +464,7 @@ void tst_AppDesktopStateStore::realFilesystem()
     const QStringList backups = QDir(QFileInfo(path).path()).entryList({QStringLiteral("quillet.json.bak-*")});
     QCOMPARE(backups.size(), 1);
     QCOMPARE(readFile(QFileInfo(path).path() + QLatin1Char('/') + backups.first()), QByteArray("{\"version\":14,"));
-    QCOMPARE(readFile(path), QByteArray(R"({"axOverlayRecords":[],"version":14})"));
+    QCOMPARE(readFile(path), QByteArray(R"({"version":14,"axOverlayRecords":[]})"));
 
     // A folder at the path is neither read nor removed.
     QFile::remove(path);

@@ -251,12 +251,14 @@ void tst_DesktopRecordRetention::logicalComparison()
 
     Records reordered{stored.at(2), stored.at(0), stored.at(1)};
     QCOMPARE(logical(reordered), logical(stored));
+    QVERIFY(DesktopRecordRetention::logicallyEqual(reordered, stored));
 
     Records seenLater = stored;
     for (AXOverlayRecordSnapshot &entry : seenLater) {
         entry.lastSeenAt += 1000;
     }
     QCOMPARE(logical(seenLater), logical(stored));
+    QVERIFY(DesktopRecordRetention::logicallyEqual(seenLater, stored));
 
     const QList<std::function<void(AXOverlayRecordSnapshot &)>> changes{
         [](AXOverlayRecordSnapshot &r) { r.paletteSlotID = QStringLiteral("slot-teal"); },
@@ -269,8 +271,12 @@ void tst_DesktopRecordRetention::logicalComparison()
         Records changed = stored;
         change(changed[1]);
         QVERIFY(logical(changed) != logical(stored));
+        QVERIFY(!DesktopRecordRetention::logicallyEqual(changed, stored));
+        std::reverse(changed.begin(), changed.end());
+        QVERIFY(!DesktopRecordRetention::logicallyEqual(changed, stored));
     }
     QVERIFY(logical(stored.first(2)) != logical(stored));
+    QVERIFY(!DesktopRecordRetention::logicallyEqual(stored.first(2), stored));
 }
 
 void tst_DesktopRecordRetention::textOrderIsCodePointOrder()

@@ -88,8 +88,7 @@ void AppDesktopStateStore::observeObservedStrip(const ObservedDesktopStripState 
 
     const StripReconciliation::Result result =
         StripReconciliation::reconciled(m_axOverlayRecords, strip, m_palette, now());
-    const bool changed = DesktopRecordRetention::logicalRecords(m_axOverlayRecords) !=
-                         DesktopRecordRetention::logicalRecords(result.records);
+    const bool changed = !DesktopRecordRetention::logicallyEqual(m_axOverlayRecords, result.records);
 
     QList<AXVisibleOverlayState> visible;
     visible.reserve(strip.slots.size());

@@ -60,6 +60,7 @@ std::optional<Records> byCompleteOrder(const Records &records, const Indices &or
 bool displayPositionsAreValid(const Records &records)
 {
     QSet<DesktopDisplayPosition> seen;
+    seen.reserve(records.size());
     for (const AXOverlayRecordSnapshot &record : records) {
         if (!record.displayPosition) {
             continue;
@@ -143,7 +144,7 @@ bool textLess(const QString &a, const QString &b)
 QList<AXOverlayRecordSnapshot> loadedAssignments(const QList<AXOverlayRecordSnapshot> &records, int version,
                                                  const Degradation::Boundary &boundary, bool *rejected)
 {
-    const std::optional<Records> accepted =
+    std::optional<Records> accepted =
         version <= 12 ? latestOrder(records, boundary) : validatedCurrent(records, boundary);
     if (rejected) {
         *rejected = !accepted;
@@ -151,7 +152,7 @@ QList<AXOverlayRecordSnapshot> loadedAssignments(const QList<AXOverlayRecordSnap
     if (!accepted || accepted->isEmpty()) {
         return {};
     }
-    return retainedAssignments(*accepted);
+    return retainedAssignments(std::move(*accepted));
 }
 
 QList<AXOverlayRecordSnapshot> loadedLatestOrder(const QList<AXOverlayRecordSnapshot> &records,
@@ -224,26 +225,32 @@ std::optional<QList<AXOverlayRecordSnapshot>> validatedCurrent(const QList<AXOve
 
 } // namespace
 
-QList<AXOverlayRecordSnapshot> retainedAssignments(const QList<AXOverlayRecordSnapshot> &records)
+QList<AXOverlayRecordSnapshot> retainedAssignments(QList<AXOverlayRecordSnapshot> records)
 {
+    // Records are moved into the result; the input is ours.
     Records result;
     result.reserve(std::min(records.size(), maximumRecordCount));
     QList<DisplayGroup> groups;
     QHash<QString, qsizetype> groupIndexByDisplay;
+    qsizetype lastGroup = -1;
     Indices unplaced;
 
     for (qsizetype i = 0; i < records.size(); ++i) {
-        const AXOverlayRecordSnapshot &record = records.at(i);
+        AXOverlayRecordSnapshot &record = records[i];
         if (record.lastKnownVisibleOrder) {
-            result.append(record);
+            result.append(std::move(record));
         } else if (record.displayPosition) {
             const QString &display = record.displayPosition->displayIdentifier;
-            auto found = groupIndexByDisplay.constFind(display);
-            if (found == groupIndexByDisplay.cend()) {
-                found = groupIndexByDisplay.insert(display, groups.size());
-                groups.append({display, record.lastSeenAt, {}});
+            // A display's records usually come together, so the previous group is tried before hashing.
+            if (lastGroup < 0 || groups.at(lastGroup).displayIdentifier != display) {
+                auto found = groupIndexByDisplay.constFind(display);
+                if (found == groupIndexByDisplay.cend()) {
+                    found = groupIndexByDisplay.insert(display, groups.size());
+                    groups.append({display, record.lastSeenAt, {}});
+                }
+                lastGroup = *found;
             }
-            DisplayGroup &group = groups[*found];
+            DisplayGroup &group = groups[lastGroup];
             group.newestSeenAt = std::max(group.newestSeenAt, record.lastSeenAt);
             group.members.push_back(i);
         } else {
@@ -261,7 +268,7 @@ QList<AXOverlayRecordSnapshot> retainedAssignments(const QList<AXOverlayRecordSn
     for (const DisplayGroup &group : std::as_const(groups)) {
         if (result.size() + qsizetype(group.members.size()) <= maximumRecordCount) {
             for (qsizetype index : group.members) {
-                result.append(records.at(index));
+                result.append(std::move(records[index]));
             }
         }
     }
@@ -270,7 +277,7 @@ QList<AXOverlayRecordSnapshot> retainedAssignments(const QList<AXOverlayRecordSn
     const qsizetype room = std::max<qsizetype>(0, maximumRecordCount - result.size());
     const qsizetype taken = std::min({room, maximumUnplacedRecordCount, qsizetype(unplaced.size())});
     for (qsizetype i = 0; i < taken; ++i) {
-        result.append(records.at(unplaced[i]));
+        result.append(std::move(records[unplaced[i]]));
     }
     return result;
 }
@@ -292,6 +299,32 @@ QList<LogicalAXOverlayRecord> logicalRecords(const QList<AXOverlayRecordSnapshot
                         record.paletteSlotID, record.lastKnownVisibleOrder, record.displayPosition});
     }
     return logical;
+}
+
+bool logicallyEqual(const QList<AXOverlayRecordSnapshot> &a, const QList<AXOverlayRecordSnapshot> &b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    // Lists that retention made from the same records come in the same order, so most comparisons end here
+    // without sorting.
+    // Records carried over share their texts with the originals, so equal data is checked before the characters.
+    const auto sameText = [](const QString &x, const QString &y) {
+        return (x.constData() == y.constData() && x.size() == y.size()) || x == y;
+    };
+    const auto sameExceptLastSeen = [&sameText](const AXOverlayRecordSnapshot &x, const AXOverlayRecordSnapshot &y) {
+        return sameText(x.axHashText, y.axHashText) && x.customName.has_value() == y.customName.has_value() &&
+               (!x.customName || sameText(x.customName->rawValue(), y.customName->rawValue())) &&
+               sameText(x.paletteSlotID, y.paletteSlotID) && x.lastKnownVisibleOrder == y.lastKnownVisibleOrder &&
+               x.displayPosition.has_value() == y.displayPosition.has_value() &&
+               (!x.displayPosition ||
+                (x.displayPosition->index == y.displayPosition->index &&
+                 sameText(x.displayPosition->displayIdentifier, y.displayPosition->displayIdentifier)));
+    };
+    if (std::equal(a.cbegin(), a.cend(), b.cbegin(), sameExceptLastSeen)) {
+        return true;
+    }
+    return logicalRecords(a) == logicalRecords(b);
 }
 
 } // namespace QuilletKit::DesktopRecordRetention

@@ -47,10 +47,12 @@ QList<AXOverlayRecordSnapshot> validatedCurrentAssignments(const QList<AXOverlay
 
 // Ordered records as given, then whole display groups of placed records newest first while they fit, then the
 // newest unplaced records up to their own cap. Idempotent; the callers hand in at most 4096 ordered records.
-QList<AXOverlayRecordSnapshot> retainedAssignments(const QList<AXOverlayRecordSnapshot> &records);
+QList<AXOverlayRecordSnapshot> retainedAssignments(QList<AXOverlayRecordSnapshot> records);
 
 // Sorted by hash text, so that two lists differing only in record order or last-seen times compare equal.
 QList<LogicalAXOverlayRecord> logicalRecords(const QList<AXOverlayRecordSnapshot> &records);
+// Whether the logical forms of two lists are equal.
+bool logicallyEqual(const QList<AXOverlayRecordSnapshot> &a, const QList<AXOverlayRecordSnapshot> &b);
 
 // The text order of stored identities: by Unicode code point (for ASCII, plain byte order).
 bool textLess(const QString &a, const QString &b);

@@ -1,69 +1,143 @@
 #include "QuilletKit/DesktopState/PersistedAppDesktopModel.h"
 
-#include "QuilletKit/Platform/StrictJsonReader.h"
+#include "QuilletKit/Platform/JsonScanner.h"
+#include "QuilletKit/Platform/JsonWriter.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <cmath>
+#include <limits>
 
 namespace QuilletKit {
 
 namespace {
 
-const QLatin1String versionKey("version");
-const QLatin1String recordsKey("axOverlayRecords");
-const QLatin1String paletteKey("palette");
-const QLatin1String hashKey("axHashText");
-const QLatin1String lastSeenKey("axHashLastSeenAt");
-const QLatin1String nameKey("customName");
-const QLatin1String slotKey("paletteSlotID");
-const QLatin1String orderKey("lastKnownVisibleOrder");
-const QLatin1String positionKey("displayPosition");
+// Each reader takes the value of one key: null counts as absent, any other wrong type fails the scanner.
 
-AXOverlayRow decodeRow(StrictJsonReader &reader, const QJsonValue &value)
+std::optional<QString> stringOrNull(JsonScanner &in)
 {
-    const QJsonObject object = reader.object(value).value_or(QJsonObject());
+    if (in.null()) {
+        return std::nullopt;
+    }
+    return in.string();
+}
+
+std::optional<double> numberOrNull(JsonScanner &in)
+{
+    if (in.null()) {
+        return std::nullopt;
+    }
+    return in.number();
+}
+
+std::optional<int> integerOrNull(JsonScanner &in)
+{
+    const std::optional<double> number = numberOrNull(in);
+    if (!number) {
+        return std::nullopt;
+    }
+    if (std::trunc(*number) != *number || *number < std::numeric_limits<int>::min() ||
+        *number > std::numeric_limits<int>::max()) {
+        in.fail();
+        return std::nullopt;
+    }
+    return int(*number);
+}
+
+std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in)
+{
+    if (in.null() || !in.beginObject()) {
+        return std::nullopt;
+    }
+    std::optional<QString> identifier;
+    std::optional<int> index;
+    while (const std::optional<QByteArray> key = in.nextKey()) {
+        if (*key == "displayIdentifier") {
+            identifier = stringOrNull(in);
+        } else if (*key == "index") {
+            index = integerOrNull(in);
+        } else {
+            in.skipValue();
+        }
+    }
+    if (!identifier || !index) {
+        in.fail();
+        return std::nullopt;
+    }
+    return DesktopDisplayPosition{*identifier, *index};
+}
+
+AXOverlayRow row(JsonScanner &in)
+{
     AXOverlayRow row;
-    row.axHashText = reader.requiredString(object, hashKey);
-    row.axHashLastSeenAt = reader.requiredNumber(object, lastSeenKey);
-    row.customName = reader.optionalString(object, nameKey);
-    row.paletteSlotID = reader.optionalString(object, slotKey);
-    row.lastKnownVisibleOrder = reader.optionalInteger(object, orderKey);
-    if (const std::optional<QJsonObject> position = reader.optionalObject(object, positionKey)) {
-        row.displayPosition = DesktopDisplayPosition{
-            reader.requiredString(*position, QLatin1String("displayIdentifier")),
-            reader.requiredInteger(*position, QLatin1String("index")),
-        };
+    if (!in.beginObject()) {
+        return row;
+    }
+    std::optional<QString> hash;
+    std::optional<double> lastSeen;
+    while (const std::optional<QByteArray> key = in.nextKey()) {
+        if (*key == "axHashText") {
+            hash = stringOrNull(in);
+        } else if (*key == "axHashLastSeenAt") {
+            lastSeen = numberOrNull(in);
+        } else if (*key == "customName") {
+            row.customName = stringOrNull(in);
+        } else if (*key == "paletteSlotID") {
+            row.paletteSlotID = stringOrNull(in);
+        } else if (*key == "lastKnownVisibleOrder") {
+            row.lastKnownVisibleOrder = integerOrNull(in);
+        } else if (*key == "displayPosition") {
+            row.displayPosition = displayPositionOrNull(in);
+        } else {
+            in.skipValue();
+        }
+    }
+    if (!hash || !lastSeen) {
+        in.fail();
+        return row;
+    }
+    row.axHashText = *hash;
+    row.axHashLastSeenAt = *lastSeen;
+    return row;
+}
+
+PaletteRow paletteRow(JsonScanner &in)
+{
+    PaletteRow row;
+    if (!in.beginObject()) {
+        return row;
+    }
+    while (const std::optional<QByteArray> key = in.nextKey()) {
+        if (*key == "id") {
+            row.id = stringOrNull(in);
+        } else if (*key == "red") {
+            row.red = numberOrNull(in);
+        } else if (*key == "green") {
+            row.green = numberOrNull(in);
+        } else if (*key == "blue") {
+            row.blue = numberOrNull(in);
+        } else if (*key == "alpha") {
+            row.alpha = numberOrNull(in);
+        } else {
+            in.skipValue();
+        }
     }
     return row;
 }
 
-PaletteRow decodePaletteRow(StrictJsonReader &reader, const QJsonValue &value)
+// An array of objects, each read by `element`; nothing for null.
+template<typename T, typename Read>
+std::optional<QList<T>> arrayOrNull(JsonScanner &in, Read element)
 {
-    const QJsonObject object = reader.object(value).value_or(QJsonObject());
-    return PaletteRow{
-        reader.optionalString(object, QLatin1String("id")),    reader.optionalNumber(object, QLatin1String("red")),
-        reader.optionalNumber(object, QLatin1String("green")), reader.optionalNumber(object, QLatin1String("blue")),
-        reader.optionalNumber(object, QLatin1String("alpha")),
-    };
-}
-
-QJsonObject encodeRow(const AXOverlayRow &row)
-{
-    QJsonObject object{{hashKey, row.axHashText}, {lastSeenKey, row.axHashLastSeenAt}};
-    if (row.customName) {
-        object.insert(nameKey, *row.customName);
+    if (in.null() || !in.beginArray()) {
+        return std::nullopt;
     }
-    if (row.paletteSlotID) {
-        object.insert(slotKey, *row.paletteSlotID);
+    QList<T> elements;
+    while (in.nextElement()) {
+        elements.append(element(in));
+        if (in.failed()) {
+            return std::nullopt;
+        }
     }
-    if (row.lastKnownVisibleOrder) {
-        object.insert(orderKey, *row.lastKnownVisibleOrder);
-    }
-    if (row.displayPosition) {
-        object.insert(positionKey, row.displayPosition->toJson());
-    }
-    return object;
+    return elements;
 }
 
 } // namespace
@@ -85,48 +159,63 @@ PersistedAppDesktopModel PersistedAppDesktopModel::fromRecords(const QList<AXOve
     return model;
 }
 
-std::optional<PersistedAppDesktopModel> PersistedAppDesktopModel::decode(const QByteArray &json)
+std::optional<PersistedAppDesktopModel> PersistedAppDesktopModel::decode(QByteArrayView json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    JsonScanner in(json);
+    std::optional<int> version;
+    std::optional<QList<AXOverlayRow>> rows;
+    std::optional<QList<PaletteRow>> palette;
+    if (!in.beginObject()) {
         return std::nullopt;
     }
-    const QJsonObject object = document.object();
-
-    StrictJsonReader reader;
-    PersistedAppDesktopModel model;
-    model.version = reader.requiredInteger(object, versionKey);
-    const QJsonArray rows = reader.requiredArray(object, recordsKey);
-    model.axOverlayRecords.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        model.axOverlayRecords.append(decodeRow(reader, row));
-        if (reader.failed()) {
-            return std::nullopt;
+    // A key given twice counts with its last value, as in any JSON object reader.
+    while (const std::optional<QByteArray> key = in.nextKey()) {
+        if (*key == "version") {
+            version = integerOrNull(in);
+        } else if (*key == "axOverlayRecords") {
+            rows = arrayOrNull<AXOverlayRow>(in, row);
+        } else if (*key == "palette") {
+            palette = arrayOrNull<PaletteRow>(in, paletteRow);
+        } else {
+            in.skipValue();
         }
     }
-    if (const std::optional<QJsonArray> paletteRows = reader.optionalArray(object, paletteKey)) {
-        model.palette.emplace();
-        model.palette->reserve(paletteRows->size());
-        for (const QJsonValue &row : *paletteRows) {
-            model.palette->append(decodePaletteRow(reader, row));
-        }
-    }
-    if (reader.failed()) {
+    if (!in.finish() || !version || !rows) {
         return std::nullopt;
     }
-    return model;
+    return PersistedAppDesktopModel{*version, std::move(*rows), std::move(palette)};
 }
 
 QByteArray PersistedAppDesktopModel::encode() const
 {
-    QJsonArray rows;
-    for (const AXOverlayRow &row : axOverlayRecords) {
-        rows.append(encodeRow(row));
-    }
     // Older palette rows are only ever read.
-    const QJsonObject object{{versionKey, version}, {recordsKey, rows}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    JsonWriter out(64 + axOverlayRecords.size() * 256);
+    out.raw("{\"version\":").integer(version).raw(",\"axOverlayRecords\":[");
+    bool first = true;
+    for (const AXOverlayRow &row : axOverlayRecords) {
+        out.raw(first ? "{\"axHashText\":" : ",{\"axHashText\":").string(row.axHashText);
+        first = false;
+        out.raw(",\"axHashLastSeenAt\":").number(row.axHashLastSeenAt);
+        if (row.customName) {
+            out.raw(",\"customName\":").string(*row.customName);
+        }
+        if (row.paletteSlotID) {
+            out.raw(",\"paletteSlotID\":").string(*row.paletteSlotID);
+        }
+        if (row.lastKnownVisibleOrder) {
+            out.raw(",\"lastKnownVisibleOrder\":").integer(*row.lastKnownVisibleOrder);
+        }
+        if (row.displayPosition) {
+            out.raw(",\"displayPosition\":{\"displayIdentifier\":")
+                .string(row.displayPosition->displayIdentifier)
+                .raw(",\"index\":")
+                .integer(row.displayPosition->index)
+                .raw("}");
+        }
+        out.raw("}");
+    }
+    out.raw("]}");
+    return out.bytes();
 }
 
 } // namespace QuilletKit

@@ -4,6 +4,7 @@
 #include "QuilletKit/DesktopState/AXOverlayRecordSnapshot.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -54,7 +55,7 @@ struct PersistedAppDesktopModel
     // The current version with one row per record, in the given order.
     static PersistedAppDesktopModel fromRecords(const QList<AXOverlayRecordSnapshot> &records);
 
-    static std::optional<PersistedAppDesktopModel> decode(const QByteArray &json);
+    static std::optional<PersistedAppDesktopModel> decode(QByteArrayView json);
     // Compact JSON.
     QByteArray encode() const;
 

@@ -1,0 +1,154 @@
+#include "QuilletKit/DesktopState/AppDesktopStateStore.h"
+#include "QuilletKit/DesktopState/PersistedAppDesktopModel.h"
+#include "QuilletKit/DesktopState/PersistedStateLoader.h"
+#include "QuilletKit/DesktopState/StubbedDesktopStateFileManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+using namespace QuilletKit;
+
+namespace {
+
+constexpr int stripLength = 64;
+
+QString displayIdentifier(int display)
+{
+    return QStringLiteral("37D8832A-2D66-02CA-B9F7-8F30A3%1").arg(display, 6, 10, QLatin1Char('0'));
+}
+
+QString hashText(int display, int index, int generation = 0)
+{
+    return QStringLiteral("display:%1:%2")
+        .arg(displayIdentifier(display))
+        .arg(generation * 100000 + index, 6, 16, QLatin1Char('0'));
+}
+
+// A full store: one strip of 64 desktops on display 0, 59 more displays of 64 remembered desktops each, and 256
+// desktops that belong nowhere; every desktop named and coloured.
+QList<AXOverlayRecordSnapshot> fullRecords()
+{
+    QList<AXOverlayRecordSnapshot> records;
+    const QStringList slots{QStringLiteral("slot-teal"), QStringLiteral("slot-red"), QStringLiteral("slot-black")};
+    const auto add = [&](const QString &hash, std::optional<int> order,
+                         std::optional<DesktopDisplayPosition> position) {
+        const int n = int(records.size());
+        records.append({hash, DesktopName::create(QStringLiteral("Desktop \u00E9 %1").arg(n)), slots.at(n % 3),
+                        1'765'547'123.25 + n, order, std::move(position)});
+    };
+    for (int index = 0; index < stripLength; ++index) {
+        add(hashText(0, index), index, DesktopDisplayPosition{displayIdentifier(0), index});
+    }
+    for (int display = 1; display < 60; ++display) {
+        for (int index = 0; index < stripLength; ++index) {
+            add(hashText(display, index), std::nullopt, DesktopDisplayPosition{displayIdentifier(display), index});
+        }
+    }
+    for (int i = 0; i < 256; ++i) {
+        add(QStringLiteral("unassigned:%1").arg(i, 6, 16, QLatin1Char('0')), std::nullopt, std::nullopt);
+    }
+    return records;
+}
+
+ObservedDesktopStripState observation(int generation)
+{
+    QList<std::optional<QString>> hashes;
+    QHash<QString, QString> displays;
+    for (int index = 0; index < stripLength; ++index) {
+        const QString hash = hashText(0, index, generation);
+        hashes << hash;
+        displays.insert(hash, displayIdentifier(0));
+    }
+    return ObservedDesktopStripState::observingAXHashes(hashes, {}, displays,
+                                                        {{displayIdentifier(0), QStringLiteral("Built-in Display")}});
+}
+
+QString statePath(const QTemporaryDir &home)
+{
+    return home.path() + QStringLiteral("/com.harbrook.verrow/quillet.json");
+}
+
+void BM_LoadStateFile(benchmark::State &state)
+{
+    QTemporaryDir home;
+    const auto files = DesktopStateFileManager::createSystem();
+    files->createDirectory(home.path() + QStringLiteral("/com.harbrook.verrow"));
+    files->writeAtomically(statePath(home), PersistedAppDesktopModel::fromRecords(fullRecords()).encode());
+    const auto boundary = Degradation::boundary(QStringLiteral("AppDesktopStateStore"));
+    for (auto _ : state) {
+        const SanitizedPersistedState loaded =
+            PersistedStateLoader::loadPersistedState(statePath(home), *files, boundary);
+        if (loaded.records.size() != 4096) {
+            state.SkipWithError("the file did not load whole");
+        }
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(BM_LoadStateFile)->Unit(benchmark::kMillisecond);
+
+// Each rename rewrites the whole 4096-record file atomically.
+void BM_SaveStateFile(benchmark::State &state)
+{
+    QTemporaryDir home;
+    const auto files = DesktopStateFileManager::createSystem();
+    files->createDirectory(home.path() + QStringLiteral("/com.harbrook.verrow"));
+    files->writeAtomically(statePath(home), PersistedAppDesktopModel::fromRecords(fullRecords()).encode());
+    AppDesktopStateStore store(statePath(home), files);
+    const QString hash = hashText(0, 0);
+    bool flip = false;
+    for (auto _ : state) {
+        store.saveName(flip ? QStringLiteral("Mail") : QStringLiteral("Post"), hash);
+        flip = !flip;
+    }
+}
+BENCHMARK(BM_SaveStateFile)->Unit(benchmark::kMillisecond);
+
+// The refresh loop's usual call: the same strip again.
+void BM_ReconcileUnchangedStrip(benchmark::State &state)
+{
+    const auto files = DesktopStateFileManager::create_null();
+    files->createDirectory(QStringLiteral("/data"));
+    files->writeAtomically(QStringLiteral("/data/quillet.json"),
+                           PersistedAppDesktopModel::fromRecords(fullRecords()).encode());
+    AppDesktopStateStore store(QStringLiteral("/data/quillet.json"), files);
+    const ObservedDesktopStripState strip = observation(0);
+    store.observeObservedStrip(strip);
+    for (auto _ : state) {
+        store.observeObservedStrip(strip);
+    }
+}
+BENCHMARK(BM_ReconcileUnchangedStrip)->Unit(benchmark::kMillisecond);
+
+// Every desktop of the strip changes its identity; names follow by display position and the file is rewritten.
+void BM_ReconcileChangedIdentities(benchmark::State &state)
+{
+    const auto files = DesktopStateFileManager::create_null();
+    files->createDirectory(QStringLiteral("/data"));
+    files->writeAtomically(QStringLiteral("/data/quillet.json"),
+                           PersistedAppDesktopModel::fromRecords(fullRecords()).encode());
+    AppDesktopStateStore store(QStringLiteral("/data/quillet.json"), files);
+    const ObservedDesktopStripState strips[] = {observation(1), observation(2)};
+    int generation = 0;
+    for (auto _ : state) {
+        store.observeObservedStrip(strips[generation]);
+        generation = 1 - generation;
+    }
+    if (store.overlayState(hashText(0, 5, generation == 0 ? 2 : 1))->customName->rawValue().isEmpty()) {
+        state.SkipWithError("the names did not follow");
+    }
+}
+BENCHMARK(BM_ReconcileChangedIdentities)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Recovery leaves records behind that retention drops; nothing here should log, but keep the output clean.
+    QLoggingCategory::setFilterRules(QStringLiteral("QuilletKit.*=false"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
