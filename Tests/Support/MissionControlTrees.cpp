@@ -61,7 +61,8 @@ RawNode generatedTree(int displays, int desktopsPerDisplay, int windowsPerDeskto
         QList<RawNode> thumbnails;
         QList<RawNode> spaces;
         for (int t = 0; t < desktopsPerDisplay; ++t) {
-            const QRectF frame(originX + 20 + t * 150, 840, 140, 90);
+            const qreal step = 1472.0 / desktopsPerDisplay;
+            const QRectF frame(originX + 20 + t * step, 840, step - 10, 90);
             thumbnails.append(thumbnail(QuilletKit::accessibilityHashText(nextHash++), frame, display));
             QList<RawNode> windows;
             for (int w = 0; w < windowsPerDesktop; ++w) {
@@ -81,10 +82,72 @@ RawNode generatedTree(int displays, int desktopsPerDisplay, int windowsPerDeskto
             spaces.append(space);
         }
         RawNode strip = displayWithStrip(display, std::move(thumbnails), QRectF(originX, 830, 1512, 110));
+        strip.frame = QRectF(originX, 0, 1512, 982);
         strip.children.append(spaces);
         displayNodes.append(strip);
     }
     return missionControl(std::move(displayNodes));
+}
+
+namespace {
+
+using QuilletKit::AccessibilityValue;
+using QuilletKit::StubbedDockAccessibilityAPI;
+
+struct ReadingBuilder
+{
+    qreal firstScreenTop = 0;
+    bool listChildrenReportCentres = false;
+    qint32 nextContainerID = 0x70000000;
+    StubbedDockAccessibilityAPI::AttributeTable table;
+
+    qint32 add(const RawNode &node, bool childOfList)
+    {
+        bool isHash = false;
+        const qint32 parsed = node.elementHashText.toInt(&isHash, 16);
+        const qint32 id = isHash && parsed != 0 ? parsed : nextContainerID++;
+
+        QMap<QString, AccessibilityValue> attributes;
+        if (node.role) {
+            attributes.insert(QStringLiteral("AXRole"), AccessibilityValue::fromText(*node.role));
+        }
+        if (node.title) {
+            attributes.insert(QStringLiteral("AXTitle"), AccessibilityValue::fromText(*node.title));
+        }
+        if (node.identifier) {
+            attributes.insert(QStringLiteral("AXIdentifier"), AccessibilityValue::fromText(*node.identifier));
+        }
+        if (node.isSelected) {
+            attributes.insert(QStringLiteral("AXSelected"), AccessibilityValue::fromBool(*node.isSelected));
+        }
+        if (node.frame) {
+            const QRectF frame = *node.frame;
+            QPointF position(frame.x(), firstScreenTop - (frame.y() + frame.height()));
+            if (childOfList && listChildrenReportCentres) {
+                position += QPointF(frame.width() / 2, frame.height() / 2);
+            }
+            attributes.insert(QStringLiteral("AXPosition"), AccessibilityValue::fromPoint(position));
+            attributes.insert(QStringLiteral("AXSize"), AccessibilityValue::fromSize(frame.size()));
+        }
+        const bool isList = node.identifier == QLatin1String("mc.spaces.list");
+        QList<QuilletKit::AccessibilityElementHandle> children;
+        for (const RawNode &child : node.children) {
+            children.append(StubbedDockAccessibilityAPI::element(add(child, isList)));
+        }
+        attributes.insert(QStringLiteral("AXChildren"), AccessibilityValue::fromElements(children));
+        table.insert(id, attributes);
+        return id;
+    }
+};
+
+} // namespace
+
+StubbedDockAccessibilityAPI::AttributeReading accessibilityReading(const RawNode &tree, qreal firstScreenTop,
+                                                                   bool listChildrenReportCentres)
+{
+    ReadingBuilder builder{firstScreenTop, listChildrenReportCentres, 0x70000000, {}};
+    const qint32 root = builder.add(tree, false);
+    return {root, builder.table};
 }
 
 } // namespace TestSupport::MissionControlTrees

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuilletKit/MissionControl/MissionControlRawAccessibilityNode.h"
+#include "QuilletKit/MissionControl/StubbedDockAccessibilityAPI.h"
 
 #include <QList>
 #include <QRectF>
@@ -30,5 +31,14 @@ RawNode missionControl(QList<RawNode> children);
 // `desktopsPerDisplay` thumbnails, each desktop's content shown as `windowsPerDesktop` window groups of a few
 // nodes each. Thumbnail hash texts are unique across the tree.
 RawNode generatedTree(int displays, int desktopsPerDisplay, int windowsPerDesktop);
+
+// The tree as the in-memory accessibility side serves it: frames turned back into accessibility coordinates against
+// `firstScreenTop` (the maximum y of the first screen frame the reader will flip against), every node's role,
+// title, identifier, selection and children as attributes. A node whose hash text is not "000000" becomes the
+// element with that hexadecimal identifier, so that the reader reports the same hash text; the others get
+// identifiers of their own. With `listChildrenReportCentres`, as on the window manager, the children of
+// "mc.spaces.list" report their centre as their position.
+QuilletKit::StubbedDockAccessibilityAPI::AttributeReading
+accessibilityReading(const RawNode &tree, qreal firstScreenTop, bool listChildrenReportCentres = false);
 
 } // namespace TestSupport::MissionControlTrees

@@ -36,7 +36,18 @@ size_t qHash(const AccessibilityElementHandle &handle, size_t seed)
 
 QString accessibilityHashText(quint64 hash)
 {
-    return QStringLiteral("%1").arg(hash, 6, 16, QLatin1Char('0')).toUpper();
+    // Formatted by hand: a reading prints several hash texts per element, and QString::arg dominated the reading.
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    char16_t buffer[16];
+    int length = 0;
+    do {
+        buffer[15 - length++] = digits[hash & 0xF];
+        hash >>= 4;
+    } while (hash != 0);
+    while (length < 6) {
+        buffer[15 - length++] = u'0';
+    }
+    return QString(reinterpret_cast<const QChar *>(buffer + 16 - length), length);
 }
 
 } // namespace QuilletKit

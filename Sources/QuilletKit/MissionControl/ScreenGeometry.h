@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QLocale>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <cmath>
 #include <optional>
@@ -66,5 +68,9 @@ inline std::optional<qint64> roundedToInt64(double value)
     }
     return static_cast<qint64>(rounded);
 }
+
+// The rectangle as the platform describes one in diagnostics: "{{x, y}, {width, height}}", each number in its
+// shortest exact form.
+QString rectDescription(const QRectF &rect);
 
 } // namespace QuilletKit::ScreenGeometry

@@ -1,0 +1,422 @@
+#include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
+
+#include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
+#include "QuilletKit/MissionControl/ScreenGeometry.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace QuilletKit {
+
+namespace {
+
+const QString childrenAttribute = QStringLiteral("AXChildren");
+const QString windowManagerBundleIdentifier = QStringLiteral("com.apple.WindowManager");
+
+struct ChildrenRead
+{
+    int error = AccessibilityError::success;
+    // None when no value came back or it was not an array of elements.
+    std::optional<QList<AccessibilityElementHandle>> elements;
+};
+
+// Where a reading stopped descending, for the node's diagnostic and the one log line per reading.
+enum class Truncation {
+    repeatedElement,
+    depthLimit,
+};
+
+QString truncationText(Truncation truncation)
+{
+    return truncation == Truncation::repeatedElement ? QStringLiteral("repeated-element")
+                                                     : QStringLiteral("depth-limit");
+}
+
+} // namespace
+
+struct DockMissionControlAccessibilitySnapshotReader::Reading
+{
+    QList<IdentifiedScreen> screens;
+    QMap<QString, QString> displayNames;
+    bool includingAttributeDiagnostics = false;
+    // Drop strips keep only geometry and skip writing a diagnostic line per element.
+    bool includingReadDiagnostics = false;
+    // Every element read so far: a tree never shows one element twice.
+    QSet<AccessibilityElementHandle> visited;
+    std::optional<Truncation> firstTruncation;
+};
+
+DockMissionControlAccessibilitySnapshotReader::DockMissionControlAccessibilitySnapshotReader(
+    std::shared_ptr<DockAccessibilityAPI> accessibility, int operatingSystemMajorVersion)
+    : m_accessibility(std::move(accessibility))
+    , m_applicationBundleIdentifier(operatingSystemMajorVersion < 27 ? QStringLiteral("com.apple.dock")
+                                                                     : windowManagerBundleIdentifier)
+{
+    Q_ASSERT(m_accessibility);
+}
+
+DockMissionControlAccessibilitySnapshotReader
+DockMissionControlAccessibilitySnapshotReader::create_null(StubbedDockAccessibilityAPI::Configuration configuration,
+                                                           int operatingSystemMajorVersion)
+{
+    return DockMissionControlAccessibilitySnapshotReader(
+        std::make_shared<StubbedDockAccessibilityAPI>(std::move(configuration)), operatingSystemMajorVersion);
+}
+
+void DockMissionControlAccessibilitySnapshotReader::simulate_missionControlDismissal() const
+{
+    if (auto *stubbed = dynamic_cast<StubbedDockAccessibilityAPI *>(m_accessibility.get())) {
+        stubbed->dismissMissionControl();
+    }
+}
+
+std::optional<MissionControlRawAccessibilityNode> DockMissionControlAccessibilitySnapshotReader::rawSnapshot() const
+{
+    return read(false, true);
+}
+
+std::optional<MissionControlAccessibilityNode> DockMissionControlAccessibilitySnapshotReader::snapshot() const
+{
+    const std::optional<MissionControlRawAccessibilityNode> raw = rawSnapshot();
+    if (!raw) {
+        return std::nullopt;
+    }
+    return raw->accessibilityNode();
+}
+
+QList<MissionControlNativeDropStrip> DockMissionControlAccessibilitySnapshotReader::nativeDropStrips() const
+{
+    QList<IdentifiedScreen> screens;
+    const std::optional<MissionControlRawAccessibilityNode> raw = read(true, false, &screens);
+    if (!raw) {
+        return {};
+    }
+    const QList<ThumbnailCandidate> candidates = MissionControlThumbnailInspection::extractDesktopFrameCandidates(*raw);
+    QList<MissionControlNativeDropStrip> strips;
+    for (const IdentifiedScreen &screen : screens) {
+        QList<QRectF> tiles;
+        for (const ThumbnailCandidate &candidate : candidates) {
+            const bool onScreen =
+                candidate.displayIdentifier ? *candidate.displayIdentifier == screen.identifier : screens.size() == 1;
+            if (onScreen) {
+                tiles.append(candidate.frame);
+            }
+        }
+        if (tiles.isEmpty()) {
+            continue;
+        }
+        std::stable_sort(tiles.begin(), tiles.end(), [](const QRectF &a, const QRectF &b) {
+            return ScreenGeometry::minX(a) < ScreenGeometry::minX(b);
+        });
+        strips.append({screen.identifier, screen.frame, tiles});
+    }
+    return strips;
+}
+
+std::optional<MissionControlRawAccessibilityNode>
+DockMissionControlAccessibilitySnapshotReader::read(bool fullFrames, bool includingAttributeDiagnostics,
+                                                    QList<IdentifiedScreen> *screensRead) const
+{
+    const AccessibilityElementHandle application = m_accessibility->application(m_applicationBundleIdentifier);
+    if (application.isNull()) {
+        return std::nullopt;
+    }
+    Reading reading{
+        .screens = fullFrames ? m_accessibility->fullScreenFrames() : m_accessibility->screenFrames(),
+        .displayNames = m_accessibility->screenNames(),
+        .includingAttributeDiagnostics = includingAttributeDiagnostics,
+        .includingReadDiagnostics = includingAttributeDiagnostics,
+        .visited = {},
+        .firstTruncation = std::nullopt,
+    };
+    if (screensRead) {
+        *screensRead = reading.screens;
+    }
+    bool truncated = false;
+    MissionControlRawAccessibilityNode root =
+        makeRawNode(reading, application, std::nullopt, std::nullopt, 0, truncated);
+    if (reading.firstTruncation == Truncation::repeatedElement) {
+        m_boundary.report(QStringLiteral("Accessibility tree repeats an element; reading marked inconsistent"));
+    } else if (reading.firstTruncation == Truncation::depthLimit) {
+        m_boundary.report(QStringLiteral("Accessibility tree is deeper than %1 levels; reading marked inconsistent")
+                              .arg(maximumTreeDepth));
+    }
+    return root;
+}
+
+MissionControlRawAccessibilityNode DockMissionControlAccessibilitySnapshotReader::makeRawNode(
+    Reading &reading, const AccessibilityElementHandle &element, const std::optional<QString> &parentIdentifier,
+    const std::optional<QString> &enclosingDisplayIdentifier, int depth, bool &truncatedBelow) const
+{
+    reading.visited.insert(element);
+    QStringList errors;
+    const auto requiredAttribute = [&](const QString &name) -> std::optional<AccessibilityValue> {
+        AccessibilityAttributeResult result = m_accessibility->copyAttributeValue(element, name);
+        if (result.error == AccessibilityError::success && result.value) {
+            return std::move(result.value);
+        }
+        errors.append(name + QLatin1Char('=') + QString::number(result.error));
+        return std::nullopt;
+    };
+
+    const std::optional<AccessibilityValue> roleValue = requiredAttribute(QStringLiteral("AXRole"));
+    const std::optional<QString> role = roleValue ? roleValue->toText() : std::nullopt;
+    const std::optional<QString> title = stringAttribute(QStringLiteral("AXTitle"), element);
+    const std::optional<QString> identifier = stringAttribute(QStringLiteral("AXIdentifier"), element);
+    const std::optional<bool> isSelected = boolAttribute(QStringLiteral("AXSelected"), element);
+    const std::optional<AccessibilityValue> position = requiredAttribute(QStringLiteral("AXPosition"));
+    const std::optional<AccessibilityValue> size = requiredAttribute(QStringLiteral("AXSize"));
+
+    // On the window manager the strip list's children report their centre as their position.
+    const bool positionIsCenter = m_applicationBundleIdentifier == windowManagerBundleIdentifier &&
+                                  parentIdentifier == QLatin1String("mc.spaces.list");
+    const std::optional<QRectF> nodeFrame = frame(position, size, reading.screens, positionIsCenter);
+
+    std::optional<QString> displayIdentifier = enclosingDisplayIdentifier;
+    if (!displayIdentifier && nodeFrame) {
+        const QPointF centre(ScreenGeometry::midX(*nodeFrame), ScreenGeometry::midY(*nodeFrame));
+        const auto screen =
+            std::find_if(reading.screens.cbegin(), reading.screens.cend(),
+                         [&](const IdentifiedScreen &s) { return ScreenGeometry::containsPoint(s.frame, centre); });
+        if (screen != reading.screens.cend()) {
+            displayIdentifier = screen->identifier;
+        }
+    }
+    const std::optional<QString> childrenDisplayIdentifier =
+        identifier == QLatin1String("mc.display") ? displayIdentifier : enclosingDisplayIdentifier;
+
+    MissionControlRawAccessibilityNode node;
+    node.elementHashText = hashText(element);
+    node.element = element;
+    node.role = role;
+    node.title = title;
+    node.identifier = identifier;
+    node.isSelected = isSelected;
+    node.frame = nodeFrame;
+    if (reading.includingAttributeDiagnostics) {
+        node.attributeTexts = printableAttributeTexts(element);
+    }
+    node.displayIdentifier = displayIdentifier;
+    node.displayNames = reading.displayNames;
+
+    const auto readChildren = [&]() {
+        const AccessibilityAttributeResult result = m_accessibility->copyAttributeValue(element, childrenAttribute);
+        return ChildrenRead{result.error, result.value ? result.value->toElements() : std::nullopt};
+    };
+    const ChildrenRead before = readChildren();
+    const QList<AccessibilityElementHandle> childrenBefore =
+        before.elements.value_or(QList<AccessibilityElementHandle>());
+
+    std::optional<Truncation> truncatedHere;
+    node.children.reserve(childrenBefore.size());
+    for (const AccessibilityElementHandle &child : childrenBefore) {
+        if (depth >= maximumTreeDepth) {
+            truncatedHere = Truncation::depthLimit;
+            break;
+        }
+        if (reading.visited.contains(child)) {
+            truncatedHere = Truncation::repeatedElement;
+            continue;
+        }
+        bool childTruncated = false;
+        node.children.append(
+            makeRawNode(reading, child, identifier, childrenDisplayIdentifier, depth + 1, childTruncated));
+        truncatedBelow = truncatedBelow || childTruncated;
+    }
+    if (truncatedHere) {
+        truncatedBelow = true;
+        if (!reading.firstTruncation) {
+            reading.firstTruncation = truncatedHere;
+        }
+    }
+
+    const ChildrenRead after = readChildren();
+    const QList<AccessibilityElementHandle> childrenAfter =
+        after.elements.value_or(QList<AccessibilityElementHandle>());
+    const bool readsAgree = before.error == AccessibilityError::success && after.error == AccessibilityError::success &&
+                            before.elements && after.elements && *before.elements == *after.elements;
+    node.childrenReadConsistent = readsAgree && !truncatedBelow;
+
+    if (!reading.includingReadDiagnostics) {
+        return node;
+    }
+    // One buffer for the whole line: a reading writes one per element.
+    QString &diagnostic = node.readDiagnostic;
+    diagnostic.reserve(96 + 8 * (childrenBefore.size() + childrenAfter.size()));
+    const auto appendHashTexts = [&](const QList<AccessibilityElementHandle> &elements) {
+        for (qsizetype i = 0; i < elements.size(); ++i) {
+            if (i > 0) {
+                diagnostic += QLatin1Char(',');
+            }
+            diagnostic += hashText(elements.at(i));
+        }
+    };
+    diagnostic += QStringView(u"hash=") + node.elementHashText + QStringView(u" role=") +
+                  role.value_or(QStringLiteral("nil")) + QStringView(u" frame=") +
+                  (nodeFrame ? ScreenGeometry::rectDescription(*nodeFrame) : QStringLiteral("nil")) +
+                  QStringView(u" errors=[") + errors.join(QLatin1Char(',')) + QStringView(u"] childrenBefore=[");
+    appendHashTexts(childrenBefore);
+    diagnostic += QStringView(u"] childrenAfter=[");
+    appendHashTexts(childrenAfter);
+    diagnostic += QStringView(u"] childrenErrors=") + QString::number(before.error) + QLatin1Char('/') +
+                  QString::number(after.error);
+    if (truncatedHere) {
+        diagnostic += QStringView(u" childrenSkipped=") + truncationText(*truncatedHere);
+    }
+    return node;
+}
+
+std::optional<QString>
+DockMissionControlAccessibilitySnapshotReader::stringAttribute(const QString &name,
+                                                               const AccessibilityElementHandle &element) const
+{
+    const AccessibilityAttributeResult result = m_accessibility->copyAttributeValue(element, name);
+    if (result.error != AccessibilityError::success || !result.value) {
+        return std::nullopt;
+    }
+    return result.value->toText();
+}
+
+std::optional<bool>
+DockMissionControlAccessibilitySnapshotReader::boolAttribute(const QString &name,
+                                                             const AccessibilityElementHandle &element) const
+{
+    const AccessibilityAttributeResult result = m_accessibility->copyAttributeValue(element, name);
+    if (result.error != AccessibilityError::success || !result.value) {
+        return std::nullopt;
+    }
+    return result.value->toBool();
+}
+
+std::optional<QRectF> DockMissionControlAccessibilitySnapshotReader::frame(
+    const std::optional<AccessibilityValue> &positionValue, const std::optional<AccessibilityValue> &sizeValue,
+    const QList<IdentifiedScreen> &screens, bool positionIsCenter) const
+{
+    const std::optional<QPointF> position = positionValue ? positionValue->toPoint() : std::nullopt;
+    const std::optional<QSizeF> size = sizeValue ? sizeValue->toSize() : std::nullopt;
+    if (!position || !size) {
+        return std::nullopt;
+    }
+    qreal x = position->x();
+    qreal y = position->y();
+    const qreal width = size->width();
+    const qreal height = size->height();
+    if (positionIsCenter) {
+        x -= width / 2;
+        y -= height / 2;
+    }
+    if (screens.isEmpty()) {
+        return std::nullopt;
+    }
+    const qreal top = ScreenGeometry::maxY(screens.first().frame);
+    const QRectF flipped(x, top - (y + height), width, height);
+
+    const bool usable = width > 0 && height > 0 && ScreenGeometry::roundedToInt64(flipped.x()) &&
+                        ScreenGeometry::roundedToInt64(flipped.y()) && ScreenGeometry::roundedToInt64(width) &&
+                        ScreenGeometry::roundedToInt64(height) && ScreenGeometry::roundedToInt64(flipped.x() + width) &&
+                        ScreenGeometry::roundedToInt64(flipped.y() + height);
+    if (!usable) {
+        m_boundary.report(QStringLiteral("Rejected unusable AX geometry; frame unavailable"));
+        return std::nullopt;
+    }
+    return flipped;
+}
+
+QMap<QString, QString>
+DockMissionControlAccessibilitySnapshotReader::printableAttributeTexts(const AccessibilityElementHandle &element) const
+{
+    const AccessibilityAttributeResult namesResult = m_accessibility->copyAttributeNames(element);
+    if (namesResult.error != AccessibilityError::success || !namesResult.value) {
+        return {};
+    }
+    const std::optional<QList<AccessibilityValue>> names = namesResult.value->toArray();
+    if (!names) {
+        return {};
+    }
+    QStringList attributeNames;
+    attributeNames.reserve(names->size());
+    for (const AccessibilityValue &name : *names) {
+        const std::optional<QString> text = name.toText();
+        if (!text) {
+            return {};
+        }
+        attributeNames.append(*text);
+    }
+
+    QMap<QString, QString> texts;
+    for (const QString &name : std::as_const(attributeNames)) {
+        if (name == childrenAttribute) {
+            continue;
+        }
+        const AccessibilityAttributeResult result = m_accessibility->copyAttributeValue(element, name);
+        if (result.error != AccessibilityError::success || !result.value) {
+            continue;
+        }
+        if (std::optional<QString> printable = printableAccessibilityValue(*result.value)) {
+            texts.insert(name, *printable);
+        }
+    }
+    return texts;
+}
+
+std::optional<QString>
+DockMissionControlAccessibilitySnapshotReader::printableAccessibilityValue(const AccessibilityValue &value) const
+{
+    switch (value.kind()) {
+    case AccessibilityValue::Kind::element:
+        return QStringLiteral("ax-hash:") + hashText(*value.toElement());
+    case AccessibilityValue::Kind::text: {
+        const QString trimmed = value.toText()->trimmed();
+        if (trimmed.isEmpty()) {
+            return QStringLiteral("''");
+        }
+        QString escaped = trimmed;
+        escaped.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+    }
+    case AccessibilityValue::Kind::boolean:
+        return *value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case AccessibilityValue::Kind::integer:
+        return QString::number(*value.toInteger());
+    case AccessibilityValue::Kind::real:
+        return QString::number(*value.toReal(), 'g', QLocale::FloatingPointShortest);
+    case AccessibilityValue::Kind::array: {
+        QStringList items;
+        const QList<AccessibilityValue> array = *value.toArray();
+        for (const AccessibilityValue &item : array) {
+            if (std::optional<QString> printable = printableAccessibilityValue(item)) {
+                items.append(*printable);
+            }
+        }
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case AccessibilityValue::Kind::dictionary: {
+        // QMap iterates its keys in ascending order.
+        QStringList entries;
+        const QMap<QString, AccessibilityValue> dictionary = *value.toDictionary();
+        for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+            if (std::optional<QString> printable = printableAccessibilityValue(it.value())) {
+                entries.append(it.key() + QLatin1Char('=') + *printable);
+            }
+        }
+        if (entries.isEmpty()) {
+            return std::nullopt;
+        }
+        return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    case AccessibilityValue::Kind::point:
+    case AccessibilityValue::Kind::size:
+    case AccessibilityValue::Kind::rect:
+    case AccessibilityValue::Kind::other:
+        return std::nullopt;
+    }
+    Q_UNREACHABLE();
+}
+
+QString DockMissionControlAccessibilitySnapshotReader::hashText(const AccessibilityElementHandle &element) const
+{
+    return accessibilityHashText(m_accessibility->hash(element));
+}
+
+} // namespace QuilletKit
