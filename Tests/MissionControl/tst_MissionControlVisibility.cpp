@@ -1,6 +1,8 @@
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
+#include "QuilletKit/MissionControl/SystemWorkspaceLaunchNotificationAPI.h"
 #include "QuilletKit/MissionControl/WorkspaceMissionControlSignalMonitor.h"
 
+#include "PlatformHost/SimulatedDesktop.h"
 #include "Support/VirtualScheduler.h"
 
 #include <QThread>
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void stopSilencesSignalsAlreadyOnTheirWay();
     void restartKeepsOneRegistrationWithTheNewHandler();
     void launchFromAnotherThreadArrivesOnTheMainThread();
+    void workspaceNotificationsOfTheWrongShapeAreIgnored_data();
+    void workspaceNotificationsOfTheWrongShapeAreIgnored();
 };
 
 namespace {
@@ -251,6 +255,62 @@ void tst_MissionControlVisibility::launchFromAnotherThreadArrivesOnTheMainThread
     QCoreApplication::sendPostedEvents();
     scheduler.runPending();
     QCOMPARE(handlerThread, QThread::currentThread());
+}
+
+void tst_MissionControlVisibility::workspaceNotificationsOfTheWrongShapeAreIgnored_data()
+{
+    using PlatformHost::Notification;
+    using PlatformHost::RunningApplication;
+    using PlatformHost::Value;
+    using PlatformHost::ValueMap;
+    using PlatformHost::Workspace;
+    QTest::addColumn<std::function<void(PlatformHost::SimulatedDesktop &)>>("act");
+    QTest::addColumn<int>("signals");
+
+    QTest::newRow("opening Mission Control launches its launcher")
+        << std::function([](PlatformHost::SimulatedDesktop &desktop) { desktop.openMissionControl(); }) << 1;
+    QTest::newRow("another application") << std::function([](PlatformHost::SimulatedDesktop &desktop) {
+        desktop.launchApplication({0, QStringLiteral("org.example.editor"), QStringLiteral("Editor")});
+    }) << 0;
+    QTest::newRow("no user information") << std::function([](PlatformHost::SimulatedDesktop &desktop) {
+        desktop.workspace().notificationCenter().post(
+            Notification{Workspace::didLaunchApplicationNotification(), std::nullopt});
+    }) << 0;
+    QTest::newRow("no application") << std::function([](PlatformHost::SimulatedDesktop &desktop) {
+        desktop.workspace().notificationCenter().post(
+            Notification{Workspace::didLaunchApplicationNotification(), ValueMap{}});
+    }) << 0;
+    QTest::newRow("the launcher's identifier in place of an application")
+        << std::function([](PlatformHost::SimulatedDesktop &desktop) {
+               desktop.workspace().notificationCenter().post(
+                   Notification{Workspace::didLaunchApplicationNotification(),
+                                ValueMap{{Workspace::applicationKey(),
+                                          Value(PlatformHost::missionControlLauncherBundleIdentifier())}}});
+           })
+        << 0;
+    QTest::newRow("an application without bundle identifier")
+        << std::function([](PlatformHost::SimulatedDesktop &desktop) {
+               desktop.workspace().notificationCenter().post(
+                   Workspace::launchNotification(RunningApplication{77, std::nullopt, QStringLiteral("script")}));
+           })
+        << 0;
+}
+
+void tst_MissionControlVisibility::workspaceNotificationsOfTheWrongShapeAreIgnored()
+{
+    QFETCH(std::function<void(PlatformHost::SimulatedDesktop &)>, act);
+    QFETCH(int, signals);
+
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate());
+    TestSupport::VirtualScheduler scheduler;
+    WorkspaceMissionControlSignalMonitor monitor(
+        std::make_shared<SystemWorkspaceLaunchNotificationAPI>(desktop.workspace()), scheduler);
+    int signalCount = 0;
+    monitor.start([&signalCount](const QString &) { ++signalCount; });
+
+    act(desktop);
+    scheduler.runPending();
+    QCOMPARE(signalCount, signals);
 }
 
 QTEST_GUILESS_MAIN(tst_MissionControlVisibility)
