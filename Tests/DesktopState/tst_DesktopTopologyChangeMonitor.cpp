@@ -1,8 +1,11 @@
 #include "QuilletKit/DesktopState/DesktopTopologyChangeMonitor.h"
 #include "QuilletKit/DesktopState/SpacesConfigurationFileChangeMonitor.h"
 #include "QuilletKit/DesktopState/StubbedActiveSpaceNotificationAPI.h"
+#include "QuilletKit/DesktopState/SystemActiveSpaceNotificationAPI.h"
 
 #include "Support/VirtualScheduler.h"
+
+#include "PlatformHost/SimulatedDesktop.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,9 +83,11 @@ private Q_SLOTS:
     void announcementsFromAnotherThreadAreHandledOnTheMainThread();
     void aRealFileInTheWatchedFolderWinsTheBurst();
     void aMissingFolderLeavesTheAnnouncementsWorking();
+    void aSpaceSwitchOnTheSystemIsOneChangeOfTheSpacesFile();
 
 private:
-    void makeMonitor(std::unique_ptr<DesktopTopologyFileChangeMonitoring> fileMonitor);
+    void makeMonitor(std::unique_ptr<DesktopTopologyFileChangeMonitoring> fileMonitor,
+                     ActiveSpaceNotificationAPI *notifications = nullptr);
     int elapsedMilliseconds() const;
     // Lets real file events and cross-thread calls arrive, and runs what they posted, until `condition` holds.
     bool waitFor(const std::function<bool()> &condition);
@@ -119,11 +124,13 @@ void tst_DesktopTopologyChangeMonitor::cleanup()
     m_files = nullptr;
 }
 
-void tst_DesktopTopologyChangeMonitor::makeMonitor(std::unique_ptr<DesktopTopologyFileChangeMonitoring> fileMonitor)
+void tst_DesktopTopologyChangeMonitor::makeMonitor(std::unique_ptr<DesktopTopologyFileChangeMonitoring> fileMonitor,
+                                                   ActiveSpaceNotificationAPI *notifications)
 {
     m_files = nullptr;
+    m_monitor.reset();
     m_monitor = std::make_unique<DesktopTopologyChangeMonitor>(
-        *m_notifications, std::move(fileMonitor), *m_scheduler, 100ms,
+        notifications ? *notifications : *m_notifications, std::move(fileMonitor), *m_scheduler, 100ms,
         [this](std::function<void()> done) {
             m_hintThreads.append(QThread::currentThread());
             if (m_holdHints) {
@@ -340,6 +347,28 @@ void tst_DesktopTopologyChangeMonitor::aMissingFolderLeavesTheAnnouncementsWorki
     m_notifications->simulate_activeSpaceChange();
     m_scheduler->advanceBy(1s);
     QCOMPARE(m_changes, (QList<TimedSource>{{100, Source::activeSpace}}));
+}
+
+void tst_DesktopTopologyChangeMonitor::aSpaceSwitchOnTheSystemIsOneChangeOfTheSpacesFile()
+{
+    QTemporaryDir hostState;
+    QVERIFY(hostState.isValid());
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate({}), hostState.path());
+    SystemActiveSpaceNotificationAPI notifications(desktop.workspace());
+    makeMonitor(std::make_unique<SpacesConfigurationFileChangeMonitor>(desktop.spacesPreferencesFilePath()),
+                &notifications);
+    m_monitor->start();
+
+    // The switch is announced and rewrites the Spaces file.
+    desktop.switchToSpace(0, 2);
+    QVERIFY(waitFor([this] { return m_hintThreads.size() >= 2; }));
+    m_scheduler->advanceBy(100ms);
+    QCOMPARE(m_changes, (QList<TimedSource>{{100, Source::spacesFile}}));
+
+    m_monitor.reset();
+    QCOMPARE(desktop.workspace().notificationCenter().observerCount(
+                 PlatformHost::Workspace::activeSpaceDidChangeNotification()),
+             0);
 }
 
 QTEST_GUILESS_MAIN(tst_DesktopTopologyChangeMonitor)

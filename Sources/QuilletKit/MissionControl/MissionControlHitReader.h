@@ -1,0 +1,73 @@
+#pragma once
+
+#include "QuilletKit/MissionControl/AccessibilityElementHandle.h"
+#include "QuilletKit/MissionControl/AccessibilityValue.h"
+#include "QuilletKit/MissionControl/MissionControlHitAttributes.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace PlatformHost {
+class SimulatedDesktop;
+}
+
+namespace QuilletKit {
+
+// Tells what element of Mission Control lies under a point, for the pointer tap's click and drag decisions. It asks
+// the window manager for the element at the point (on every system version), notes whether the element carries a
+// native window a drag would pick up, and replaces a hit on a full-screen Space's placeholder thumbnail by what the
+// click really reaches: the desktop thumbnail drawn over the point, or else the display's background. Every failure
+// still yields an answer, whose diagnostic says which step gave up.
+//
+// A stateless value, called synchronously on the main thread; each call makes a bounded number of requests to the
+// window manager: one lookup and one window-number read, then at most eight levels of ancestors, or one parent and
+// one child list for a placeholder.
+class MissionControlHitReader
+{
+public:
+    // The managed Space identifiers of the full-screen Spaces; none while the window server cannot tell.
+    using FullScreenSpaceIDs = std::function<std::optional<QSet<quint64>>()>;
+
+    // Over the system's accessibility interface; `desktop` must outlive the reader.
+    MissionControlHitReader(PlatformHost::SimulatedDesktop &desktop, FullScreenSpaceIDs spaceReader);
+
+    // In memory: elements are the application elements of process numbers (see nullElement()). The window manager
+    // is process 1; each hit test takes the next entry of `hitElementIDs` as the element at the point, and an empty
+    // list answers "no value". An attribute missing from `attributes` answers "no value".
+    static MissionControlHitReader create_null(QHash<qint32, QHash<QString, AccessibilityValue>> attributes,
+                                               QList<qint32> hitElementIDs, FullScreenSpaceIDs spaceReader);
+    // The in-memory implementation's element of a process number, for attribute values that point at elements.
+    static AccessibilityElementHandle nullElement(qint32 processIdentifier);
+
+    // `point` in the global coordinates of mouse events, which are accessibility coordinates.
+    MissionControlHitAttributes hit(const QPointF &point) const;
+
+private:
+    class AccessibilityAPI;
+    class SystemAccessibilityAPI;
+    class StubbedAccessibilityAPI;
+
+    MissionControlHitReader(std::shared_ptr<AccessibilityAPI> accessibility, FullScreenSpaceIDs spaceReader);
+
+    MissionControlHitAttributes resolvePlaceholder(const AccessibilityElementHandle &element, const QPointF &point,
+                                                   const QString &placeholder, const QSet<quint64> &fullScreenSpaceIDs,
+                                                   bool nativeWindowPickup) const;
+    bool nativeWindowPickup(const AccessibilityElementHandle &element) const;
+    QStringList ancestorChain(const AccessibilityElementHandle &element, const std::optional<QString> &identifier,
+                              const std::optional<QString> &role) const;
+    std::optional<QString> stringAttribute(const QString &attribute, const AccessibilityElementHandle &element) const;
+    std::optional<AccessibilityElementHandle> elementAttribute(const QString &attribute,
+                                                               const AccessibilityElementHandle &element) const;
+    std::optional<QRectF> frame(const AccessibilityElementHandle &element) const;
+
+    std::shared_ptr<AccessibilityAPI> m_accessibility;
+    FullScreenSpaceIDs m_spaceReader;
+};
+
+} // namespace QuilletKit

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "QuilletKit/MissionControl/AccessibilityElementHandle.h"
+#include "QuilletKit/MissionControl/AccessibilityValue.h"
+
+#include "PlatformHost/Element.h"
+
+#include <optional>
+
+namespace PlatformHost {
+class Accessibility;
+class Value;
+} // namespace PlatformHost
+
+// What the kit's accessibility interfaces share when they talk to the operating system: its elements wrapped in
+// handles and its dynamic values read into the kit's values.
+namespace QuilletKit::SystemAccessibility {
+
+// A handle on an element of the system, identified and hashed as the system does.
+AccessibilityElementHandle handle(const PlatformHost::Accessibility &accessibility,
+                                  const PlatformHost::Element &element);
+// The system element behind a handle made by handle(); none for a null handle or one made elsewhere.
+std::optional<PlatformHost::Element> element(const AccessibilityElementHandle &handle);
+// Every kind the kit reads keeps its kind (an integral number stays an integer); elements inside arrays and
+// dictionaries become handles; kinds the kit does not read are kept as uninterpreted descriptions.
+AccessibilityValue value(const PlatformHost::Accessibility &accessibility, const PlatformHost::Value &value);
+
+} // namespace QuilletKit::SystemAccessibility
