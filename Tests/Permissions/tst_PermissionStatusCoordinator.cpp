@@ -1,3 +1,4 @@
+#include "PlatformHost/SimulatedDesktop.h"
 #include "QuilletKit/Permissions/PermissionStatusCoordinator.h"
 #include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void availabilitiesCompareByValue_data();
     void availabilitiesCompareByValue();
     void promptRequestsAreCountedAndConsumeNoReading();
+    void theDesktopsTrustStateDecidesAndItsPromptIsRaised();
 };
 
 void tst_PermissionStatusCoordinator::availabilityFollowsEachTrustReading_data()
@@ -108,6 +110,33 @@ void tst_PermissionStatusCoordinator::promptRequestsAreCountedAndConsumeNoReadin
     // Copies share one queue of readings, and prompting took none of them.
     QVERIFY(!copy.overlayAvailability().isAvailable());
     QVERIFY(coordinator.overlayAvailability().isAvailable());
+}
+
+void tst_PermissionStatusCoordinator::theDesktopsTrustStateDecidesAndItsPromptIsRaised()
+{
+    PlatformHost::Scenario scenario = PlatformHost::Scenario::generate();
+    scenario.processTrusted = false;
+    PlatformHost::SimulatedDesktop desktop(scenario);
+    auto gateway = std::make_unique<SystemAccessibilityPermissionGateway>(desktop.accessibility());
+    const auto prompts = gateway->track_promptRequests();
+    const PermissionStatusCoordinator coordinator(std::move(gateway));
+
+    QCOMPARE(coordinator.overlayAvailability(), OverlayAvailability::accessibilityRequired());
+    QCOMPARE(desktop.trustPromptCount(), 0);
+
+    coordinator.requestAccessibilityPrompt();
+    QCOMPARE(desktop.trustPromptCount(), 1);
+    // The prompt only asks the user; access comes when the user grants it.
+    QCOMPARE(coordinator.overlayAvailability(), OverlayAvailability::accessibilityRequired());
+
+    desktop.setProcessTrusted(true);
+    QCOMPARE(coordinator.overlayAvailability(), OverlayAvailability::available());
+    coordinator.requestAccessibilityPrompt();
+    QCOMPARE(desktop.trustPromptCount(), 1);
+    QCOMPARE(prompts->count(), 2);
+
+    desktop.setProcessTrusted(false);
+    QCOMPARE(coordinator.overlayAvailability(), OverlayAvailability::accessibilityRequired());
 }
 
 QTEST_GUILESS_MAIN(tst_PermissionStatusCoordinator)

@@ -1,8 +1,13 @@
 #include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
 
 #include "QuilletKit/Permissions/StubbedAccessibilityTrust.h"
+#include "QuilletKit/Permissions/SystemAccessibilityTrust.h"
 
 namespace QuilletKit {
+
+SystemAccessibilityPermissionGateway::SystemAccessibilityPermissionGateway(PlatformHost::Accessibility &accessibility)
+    : SystemAccessibilityPermissionGateway(std::make_shared<SystemAccessibilityTrust>(accessibility))
+{}
 
 SystemAccessibilityPermissionGateway::SystemAccessibilityPermissionGateway(
     std::shared_ptr<AccessibilityTrustAPI> accessibility)

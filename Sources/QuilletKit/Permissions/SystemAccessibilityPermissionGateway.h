@@ -7,6 +7,10 @@
 #include <atomic>
 #include <memory>
 
+namespace PlatformHost {
+class Accessibility;
+}
+
 namespace QuilletKit {
 
 class AccessibilityTrustAPI;
@@ -26,6 +30,7 @@ private:
 class SystemAccessibilityPermissionGateway final : public AccessibilityPermissionGateway
 {
 public:
+    explicit SystemAccessibilityPermissionGateway(PlatformHost::Accessibility &accessibility);
     explicit SystemAccessibilityPermissionGateway(std::shared_ptr<AccessibilityTrustAPI> accessibility);
     ~SystemAccessibilityPermissionGateway() override;
 
