@@ -19,8 +19,6 @@ public:
     // Does not read the trust state again: the user has not answered the prompt yet.
     void requestAccessibilityPrompt() const;
 
-    const std::shared_ptr<AccessibilityPermissionGateway> &gateway() const { return m_gateway; }
-
 private:
     std::shared_ptr<AccessibilityPermissionGateway> m_gateway;
 };
