@@ -129,10 +129,10 @@ void tst_DesktopStateValues::historyKindRawValues()
     };
     for (const auto &[kind, raw] : kinds) {
         QCOMPARE(toRaw(kind), raw);
-        QCOMPARE(historyEntryKindFromRaw(raw), kind);
+        QCOMPARE(fromRaw<Kind>(raw), kind);
     }
-    QCOMPARE(historyEntryKindFromRaw(text("NameSaved")), std::nullopt);
-    QCOMPARE(historyEntryKindFromRaw(QString()), std::nullopt);
+    QCOMPARE(fromRaw<Kind>(text("NameSaved")), std::nullopt);
+    QCOMPARE(fromRaw<Kind>(QString()), std::nullopt);
 }
 
 void tst_DesktopStateValues::syncStatus()

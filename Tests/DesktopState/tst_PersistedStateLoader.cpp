@@ -175,6 +175,17 @@ void tst_PersistedStateLoader::loading_data()
                                                  R"({"axHashText":"A","axHashLastSeenAt":5,"lastKnownVisibleOrder":1})")
                                          << QString() << QStringList{line("Saved desktop positions are incomplete")}
                                          << Outcome::rejected;
+    QTest::newRow("old file with a shared display position keeps its names")
+        << file(12, R"({"axHashText":"A","axHashLastSeenAt":5,"lastKnownVisibleOrder":0,"customName":"Mail",)"
+                    R"("displayPosition":{"displayIdentifier":"D","index":0}},)"
+                    R"({"axHashText":"B","axHashLastSeenAt":6,"lastKnownVisibleOrder":1,)"
+                    R"("displayPosition":{"displayIdentifier":"D","index":0}})")
+        << QStringLiteral("A@0 slot-black 'Mail' | B@1 slot-black")
+        << QStringList{line("Saved display recovery positions are invalid or duplicated")} << Outcome::loaded;
+    QTest::newRow("old file with a valid display position keeps it")
+        << file(12, R"({"axHashText":"A","axHashLastSeenAt":5,"lastKnownVisibleOrder":0,)"
+                    R"("displayPosition":{"displayIdentifier":"D","index":0}})")
+        << QStringLiteral("A@0 slot-black D:0") << silent << Outcome::loaded;
     QTest::newRow("duplicated hash")
         << file(14, R"({"axHashText":"A","axHashLastSeenAt":5,"lastKnownVisibleOrder":0},)"
                     R"({"axHashText":"A","axHashLastSeenAt":6})")
@@ -215,6 +226,15 @@ void tst_PersistedStateLoader::loading()
     QCOMPARE(state.palette, DesktopPalette::defaultPalette());
     // Loading never touches the file.
     QCOMPARE(files->files(), (QHash<QString, QByteArray>{{statePath, contents}}));
+
+    // What the store writes back from these records loads as the same records, without a word.
+    capture.clear();
+    const SanitizedPersistedState reloaded =
+        PersistedStateLoader::loadedState(PersistedAppDesktopModel::fromRecords(state.records).encode(),
+                                          Degradation::boundary(QStringLiteral("AppDesktopStateStore")));
+    QCOMPARE(reloaded.records, state.records);
+    QCOMPARE(reloaded.outcome, Outcome::loaded);
+    QVERIFY(capture.lines().isEmpty());
 }
 
 void tst_PersistedStateLoader::unreadableFiles_data()

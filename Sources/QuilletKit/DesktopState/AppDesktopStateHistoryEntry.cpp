@@ -32,7 +32,8 @@ QString toRaw(AppDesktopStateHistoryEntry::Kind kind)
     return {};
 }
 
-std::optional<AppDesktopStateHistoryEntry::Kind> historyEntryKindFromRaw(const QString &raw)
+template<>
+std::optional<AppDesktopStateHistoryEntry::Kind> fromRaw(const QString &raw)
 {
     for (const auto &[kind, name] : kindNames) {
         if (raw == name) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "QuilletKit/Platform/RawValue.h"
 
-#include <optional>
+#include <QString>
 
 namespace QuilletKit {
 
@@ -27,8 +27,8 @@ struct AppDesktopStateHistoryEntry
 
 // "baseline", "batchRemapped", "liveStripUpdated", "nameSaved", "overlayColorSaved", "reset".
 QString toRaw(AppDesktopStateHistoryEntry::Kind kind);
-// Exact match, case-sensitive; nothing for any other text.
-std::optional<AppDesktopStateHistoryEntry::Kind> historyEntryKindFromRaw(const QString &raw);
+template<>
+std::optional<AppDesktopStateHistoryEntry::Kind> fromRaw(const QString &raw);
 
 size_t qHash(const AppDesktopStateHistoryEntry &entry, size_t seed = 0);
 

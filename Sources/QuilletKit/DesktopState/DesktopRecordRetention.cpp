@@ -194,6 +194,16 @@ std::optional<QList<AXOverlayRecordSnapshot>> latestOrder(const QList<AXOverlayR
     std::optional<Records> result = byCompleteOrder(records, kept);
     if (!result) {
         boundary.report(QStringLiteral("Saved desktop positions are incomplete"));
+        return result;
+    }
+    // Old files are rewritten in the current format, whose reader refuses the whole file over one bad display
+    // position. Positions are only recovery hints, so bad ones are dropped here rather than kept to cost the user
+    // every name at the next start.
+    if (!displayPositionsAreValid(*result)) {
+        boundary.report(QStringLiteral("Saved display recovery positions are invalid or duplicated"));
+        for (AXOverlayRecordSnapshot &record : *result) {
+            record.displayPosition.reset();
+        }
     }
     return result;
 }
