@@ -5,6 +5,10 @@
 
 #include <memory>
 
+namespace PlatformHost {
+class SimulatedDesktop;
+}
+
 namespace QuilletKit {
 
 // The screen frames the pointer interception reads while it handles events. A value: copies share one immutable
@@ -12,6 +16,8 @@ namespace QuilletKit {
 class AppKitScreenFrameReader final : public ScreenFrameReading
 {
 public:
+    // Over the system's displays; the desktop must outlive every copy.
+    explicit AppKitScreenFrameReader(PlatformHost::SimulatedDesktop &desktop);
     explicit AppKitScreenFrameReader(std::shared_ptr<const ScreenFrameSource> source);
 
     // Over the given frames instead of the system's displays.

@@ -2,6 +2,9 @@
 
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
 #include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/MissionControl/SystemDockAccessibilityAPI.h"
+
+#include "PlatformHost/SimulatedDesktop.h"
 
 #include <QSet>
 
@@ -46,6 +49,12 @@ struct DockMissionControlAccessibilitySnapshotReader::Reading
     QSet<AccessibilityElementHandle> visited;
     std::optional<Truncation> firstTruncation;
 };
+
+DockMissionControlAccessibilitySnapshotReader::DockMissionControlAccessibilitySnapshotReader(
+    PlatformHost::SimulatedDesktop &desktop)
+    : DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(desktop),
+                                                    desktop.operatingSystemMajorVersion())
+{}
 
 DockMissionControlAccessibilitySnapshotReader::DockMissionControlAccessibilitySnapshotReader(
     std::shared_ptr<DockAccessibilityAPI> accessibility, int operatingSystemMajorVersion)
