@@ -109,16 +109,6 @@ private:
 const QString D1 = QStringLiteral("D1");
 const QString D2 = QStringLiteral("D2");
 
-// Every node gets the element its hash text names, as a reader hands elements out.
-RawNode withElements(RawNode node)
-{
-    node.element = TestSupport::testElement(node.elementHashText.toULongLong(nullptr, 16));
-    for (RawNode &child : node.children) {
-        child = withElements(std::move(child));
-    }
-    return node;
-}
-
 RawNode desktop(quint64 hash, qreal x, const QString &display, const QString &title = QString())
 {
     RawNode node = thumbnail(accessibilityHashText(hash), QRectF(x, 800, 180, 100), display);
@@ -134,7 +124,7 @@ RawNode twoDisplays(QList<RawNode> first, QList<RawNode> second)
     RawNode root = missionControl({displayWithStrip(D2, std::move(second), QRectF(1000, 780, 1000, 140)),
                                    displayWithStrip(D1, std::move(first), QRectF(0, 780, 1000, 140))});
     root.displayNames = {{D1, QStringLiteral("Built-in")}, {D2, QStringLiteral("Studio")}};
-    return withElements(root);
+    return TestSupport::withTestElements(root);
 }
 
 QString key(const QString &display, quint64 hash)
@@ -272,7 +262,7 @@ void tst_AccessibilityMissionControlThumbnailFrameService::untrustworthyStripsPu
         << QStringList();
 
     RawNode withoutStrip =
-        withElements(missionControl({node(QStringLiteral("AXGroup"), QStringLiteral("mc.display"))}));
+        TestSupport::withTestElements(missionControl({node(QStringLiteral("AXGroup"), QStringLiteral("mc.display"))}));
     withoutStrip.readDiagnostic = QStringLiteral("hash=000000 role=AXGroup");
     QTest::newRow("Mission Control without a strip")
         << std::optional(withoutStrip)
@@ -337,7 +327,8 @@ void tst_AccessibilityMissionControlThumbnailFrameService::plainReaderGivesSlots
 
 void tst_AccessibilityMissionControlThumbnailFrameService::framesOnlyForTheExpectedDesktopCount()
 {
-    setTree(withElements(singleStripTree({desktop(0xA3, 500, D1), desktop(0xA1, 100, D1), desktop(0xA2, 300, D1)})));
+    setTree(TestSupport::withTestElements(
+        singleStripTree({desktop(0xA3, 500, D1), desktop(0xA1, 100, D1), desktop(0xA2, 300, D1)})));
     const auto frames = [this](int expected) {
         return await<MissionControlThumbnailFrameResult>(
             [this, expected](auto completion) { m_fixture->service->currentFrames(expected, completion); });
@@ -372,7 +363,7 @@ void tst_AccessibilityMissionControlThumbnailFrameService::liveAnswersNeedAStrip
             [this](auto completion) { m_fixture->service->currentLiveDesktopStripFrames(completion); });
     };
 
-    setTree(withElements(singleStripTree({desktop(0xA1, 100, D1), desktop(0xA2, 300, D1)})));
+    setTree(TestSupport::withTestElements(singleStripTree({desktop(0xA1, 100, D1), desktop(0xA2, 300, D1)})));
     QCOMPARE(count(), std::optional(2));
     QCOMPARE(strip()->size(), 2);
     QCOMPARE(frames(), std::optional(QList<QRectF>{QRectF(100, 800, 180, 100), QRectF(300, 800, 180, 100)}));
@@ -384,7 +375,8 @@ void tst_AccessibilityMissionControlThumbnailFrameService::liveAnswersNeedAStrip
 
     // A strip whose only child is no thumbnail: a snapshot without row, so no live answers.
     makeService(false);
-    setTree(withElements(singleStripTree({node(QStringLiteral("AXStaticText"), std::nullopt, QRectF(0, 0, 5, 5))})));
+    setTree(TestSupport::withTestElements(
+        singleStripTree({node(QStringLiteral("AXStaticText"), std::nullopt, QRectF(0, 0, 5, 5))})));
     QCOMPARE(snapshot()->rowFound, false);
     QCOMPARE(count(), std::optional<int>());
     QCOMPARE(frames(), std::optional<QList<QRectF>>());
@@ -398,7 +390,7 @@ void tst_AccessibilityMissionControlThumbnailFrameService::visibilityAnswers_dat
 
     QTest::newRow("no reading") << std::optional<RawNode>() << MissionControlVisibility::hidden
                                 << MissionControlStripVisibility::hidden;
-    QTest::newRow("a strip") << std::optional(withElements(singleStripTree({desktop(0xA1, 100, D1)})))
+    QTest::newRow("a strip") << std::optional(TestSupport::withTestElements(singleStripTree({desktop(0xA1, 100, D1)})))
                              << MissionControlVisibility::visible << MissionControlStripVisibility::visible;
     QTest::newRow("Mission Control without a strip")
         << std::optional(missionControl({node(QStringLiteral("AXGroup"), QStringLiteral("mc.display"))}))
@@ -444,7 +436,7 @@ void tst_AccessibilityMissionControlThumbnailFrameService::metadataLinesDescribe
     RawNode work = desktop(0xA2, 300.5, D1, QStringLiteral("Work's"));
     work.frame = QRectF(300.5, 800, 179.5, 100);
     work.isSelected = true;
-    setTree(withElements(singleStripTree({work, desktop(0xA1, -2.5, D1)})));
+    setTree(TestSupport::withTestElements(singleStripTree({work, desktop(0xA1, -2.5, D1)})));
     QCOMPARE(metadata(), (QStringList{QStringLiteral("slot=0 x=-3 w=180 role=AXButton selected=unknown title=nil"),
                                       QStringLiteral("slot=1 x=301 w=180 role=AXButton selected=yes title=Work's")}));
 }
@@ -468,7 +460,7 @@ void tst_AccessibilityMissionControlThumbnailFrameService::onlyVersion27Excludes
 
 void tst_AccessibilityMissionControlThumbnailFrameService::answersArriveLaterAndNotAfterTheServiceIsGone()
 {
-    setTree(withElements(singleStripTree({desktop(0xA1, 100, D1)})));
+    setTree(TestSupport::withTestElements(singleStripTree({desktop(0xA1, 100, D1)})));
     int delivered = 0;
     m_fixture->service->currentStripSnapshot([&delivered](const auto &) { ++delivered; });
     m_fixture->service->currentLiveDesktopCount([&delivered](const auto &) { ++delivered; });
@@ -501,7 +493,7 @@ void tst_AccessibilityMissionControlThumbnailFrameService::summaryComparesTheIns
     RawNode twin = desktop(0xB0, 100.9, D1);
     twin.frame = QRectF(100.9, 20.4, 300.9, 168.5);
     thumbnails << twin << twin;
-    setTree(withElements(singleStripTree(thumbnails)));
+    setTree(TestSupport::withTestElements(singleStripTree(thumbnails)));
 
     const QStringList lines = summary(7);
     QCOMPARE(lines.mid(0, 6), (QStringList{QStringLiteral("Mission Control accessibility snapshot: available"),
@@ -519,7 +511,8 @@ void tst_AccessibilityMissionControlThumbnailFrameService::summaryComparesTheIns
     QCOMPARE(summary(6).at(3), QStringLiteral("Top-row selection matched expected count: false"));
 
     // Few candidates, none selected.
-    setTree(withElements(singleStripTree({node(QStringLiteral("AXStaticText"), std::nullopt, QRectF(0, 0, 5, 5))})));
+    setTree(TestSupport::withTestElements(
+        singleStripTree({node(QStringLiteral("AXStaticText"), std::nullopt, QRectF(0, 0, 5, 5))})));
     const QStringList empty = summary(0);
     QCOMPARE(empty.at(3), QStringLiteral("Top-row selection matched expected count: true"));
     QCOMPARE(empty.filter(QStringLiteral("Selected row frame ")), QStringList());
@@ -545,7 +538,7 @@ void tst_AccessibilityMissionControlThumbnailFrameService::treeDumpListsTheInspe
     setTree(missionControl({}));
     QCOMPARE(tree(), QStringList{QStringLiteral("snapshot=unavailable")});
 
-    const RawNode raw = withElements(singleStripTree({desktop(0xA1, 100, D1)}));
+    const RawNode raw = TestSupport::withTestElements(singleStripTree({desktop(0xA1, 100, D1)}));
     setTree(raw);
     const StripSnapshotInspection inspection =
         *MissionControlThumbnailInspection::inspectCurrentStripSnapshot(raw.accessibilityNode());
@@ -585,7 +578,7 @@ void tst_AccessibilityMissionControlThumbnailFrameService::attributeDumpShowsStr
         for (int i = 0; i < count; ++i) {
             thumbnails.append(desktop(0x100 + i, 200.0 * i, D1));
         }
-        return withElements(singleStripTree(thumbnails));
+        return TestSupport::withTestElements(singleStripTree(thumbnails));
     };
     setTree(stripOf(38));
     QVERIFY(attributes().at(0).endsWith(QLatin1String("] truncated=false")));
@@ -600,7 +593,7 @@ void tst_AccessibilityMissionControlThumbnailFrameService::attributeDumpShowsStr
     RawNode spaces = singleStripTree({work, desktop(0xA1, 100, D1)});
     spaces.children[0].attributeTexts = {{QStringLiteral("AXHidden"), QStringLiteral("false")}};
     spaces.children[0].frame = QRectF(0.5, 10, 1000, 200);
-    setTree(withElements(spaces));
+    setTree(TestSupport::withTestElements(spaces));
     const QStringList lines = attributes();
     QCOMPARE(lines.at(0),
              QStringLiteral("[mc-strip] nodes=[id=mc.spaces role=AXGroup frame={{0.5, 10}, {1000, 200}} "
