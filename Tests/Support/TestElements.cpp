@@ -31,4 +31,13 @@ QuilletKit::AccessibilityElementHandle testElement(quint64 id)
     return QuilletKit::AccessibilityElementHandle(std::make_shared<TestElementReference>(id));
 }
 
+QuilletKit::MissionControlRawAccessibilityNode withTestElements(QuilletKit::MissionControlRawAccessibilityNode node)
+{
+    node.element = testElement(node.elementHashText.toULongLong(nullptr, 16));
+    for (QuilletKit::MissionControlRawAccessibilityNode &child : node.children) {
+        child = withTestElements(std::move(child));
+    }
+    return node;
+}
+
 } // namespace TestSupport
