@@ -105,7 +105,7 @@ private Q_SLOTS:
     void cleanup();
 
     void newEditsGetIncreasingTokensAndRefocusKeepsThem();
-    void beginningAnotherEditDiscardsTheFirstUncommitted();
+    void beginningAnotherEditCommitsTheFirstDraft();
     void pointerCaptureBeginsOnlyWhenIdle();
     void draftKeepsTwentyWholeCharacters_data();
     void draftKeepsTwentyWholeCharacters();
@@ -187,17 +187,33 @@ void tst_OverlayCoordinator::newEditsGetIncreasingTokensAndRefocusKeepsThem()
     QCOMPARE(m_trace.at(4), QStringLiteral("[edit] begin id=display:display-1:A token=2 source=overlayButton seed=''"));
 }
 
-void tst_OverlayCoordinator::beginningAnotherEditDiscardsTheFirstUncommitted()
+void tst_OverlayCoordinator::beginningAnotherEditCommitsTheFirstDraft()
 {
     m_coordinator->beginEditing(deskA, QStringLiteral("Mail"), OverlayEditingActivationSource::pointerCapture);
     m_coordinator->updateDraftName(QStringLiteral("Half typed"));
+    m_trace.clear();
 
     m_coordinator->beginEditing(deskB, QStringLiteral("Code"), OverlayEditingActivationSource::overlayButton);
 
+    // A's draft is stored as if its field had lost focus, and A's edit is over before B's begins.
+    QCOMPARE(m_commitHandler->commits.size(), 1);
+    const FakeCommitHandler::Commit &commit = m_commitHandler->commits.first();
+    QCOMPARE(commit.identity, deskA);
+    QCOMPARE(commit.draftName, QStringLiteral("Half typed"));
+    QCOMPARE(commit.reason, OverlayEditCommitReason::focusLoss);
+    QCOMPARE(commit.activeEditWhileStoring, std::nullopt);
+    // Committed directly: the edit session is not asked to end anything.
+    QVERIFY(m_requestHandler->requests.isEmpty());
+
     QCOMPARE(m_coordinator->activeEditIdentity(), deskB);
     QCOMPARE(m_coordinator->activeEditActivationToken(), 2);
+    QCOMPARE(m_coordinator->activeEditActivationSource(), OverlayEditingActivationSource::overlayButton);
     QCOMPARE(m_coordinator->draftName(), QStringLiteral("Code"));
-    QVERIFY(m_commitHandler->commits.isEmpty());
+    QCOMPARE(m_trace,
+             (QStringList{
+                 QStringLiteral("[edit] commit id=display:display-1:A token=1 reason=focusLoss value='Half typed'"),
+                 QStringLiteral("[edit] begin id=display:display-1:B token=2 source=overlayButton seed='Code'"),
+             }));
 }
 
 void tst_OverlayCoordinator::pointerCaptureBeginsOnlyWhenIdle()

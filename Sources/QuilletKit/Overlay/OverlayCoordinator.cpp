@@ -71,6 +71,12 @@ void OverlayCoordinator::beginEditing(const DesktopIdentity &identity, const QSt
         return;
     }
 
+    // Moving on to another desktop takes the keyboard away from the first one's field, so its draft is kept
+    // as a focus loss would keep it rather than thrown away. The commit ends that edit before it returns.
+    if (m_activeEditIdentity) {
+        commitActiveEdit(OverlayEditCommitReason::focusLoss);
+    }
+
     const qint64 token = m_nextEditActivationToken;
     trace(QStringLiteral("[edit] begin id=") + identity.rawValue() + QStringLiteral(" token=") +
           QString::number(token) + QStringLiteral(" source=") + traceName(activationSource) +

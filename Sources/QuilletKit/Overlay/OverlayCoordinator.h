@@ -73,7 +73,7 @@ public:
     void handleMissionControlClosed();
 
     // Begins a new edit with the next token, or refocuses the edit of that same desktop (new source, same
-    // token and draft). An edit of another desktop is replaced without being committed.
+    // token and draft). An edit of another desktop is committed first, with reason focus loss.
     void beginEditing(const DesktopIdentity &identity, const QString &existingName,
                       OverlayEditingActivationSource activationSource);
     bool beginPointerCaptureEditingIfIdle(const DesktopIdentity &identity, const QString &existingName);
