@@ -129,4 +129,19 @@ void FaultScript::clearAccessibilityFaults()
     m_desktop.m_tree.clearHitAnswers();
 }
 
+void FaultScript::setEventSourceCreationFails(bool fails)
+{
+    m_desktop.events().m_sourceCreationFails = fails;
+}
+
+void FaultScript::setEventCreationFails(bool fails)
+{
+    m_desktop.events().m_eventCreationFails = fails;
+}
+
+void FaultScript::setEventCopyFails(bool fails)
+{
+    m_desktop.events().m_eventCopyFails = fails;
+}
+
 } // namespace PlatformHost

@@ -34,8 +34,8 @@ struct HitAnswer
 };
 
 // Faults a test (or the host's controls) scripts into the simulated services: answers the real platform gives
-// under strain or on other machines. Call on the main thread. Window-server faults and the hit map last until
-// cleared; the accessibility faults on elements, and scripted nodes, last until Mission Control closes (its
+// under strain or on other machines. Call on the main thread. Window-server faults, event faults and the hit map
+// last until cleared; the accessibility faults on elements, and scripted nodes, last until Mission Control closes (its
 // elements die with it) or are cleared.
 class FaultScript
 {
@@ -73,6 +73,11 @@ public:
     void addCycle(const Element &element, const Element &ancestor);
     // Every accessibility fault, scripted node and the hit map.
     void clearAccessibilityFaults();
+
+    // Event sources, new events (mouse, keyboard, the pointer read) or copies of events cannot be made.
+    void setEventSourceCreationFails(bool fails);
+    void setEventCreationFails(bool fails);
+    void setEventCopyFails(bool fails);
 
 private:
     SimulatedDesktop &m_desktop;

@@ -2,6 +2,8 @@
 
 #include "PlatformHost/Geometry.h"
 
+#include "Concurrency/QtScheduler.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +29,18 @@ QString servingBundleIdentifier(int majorVersion)
 
 SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, const QString &stateFolder, QObject *parent)
     : QObject(parent)
+    , m_ownScheduler(std::make_unique<Concurrency::QtScheduler>())
+    , m_scheduler(m_ownScheduler.get())
+    , m_scenario(scenario.normalised())
+    , m_stateFolder(stateFolder)
+{
+    touchSpacesPreferences();
+}
+
+SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, Concurrency::Scheduler &scheduler,
+                                   const QString &stateFolder, QObject *parent)
+    : QObject(parent)
+    , m_scheduler(&scheduler)
     , m_scenario(scenario.normalised())
     , m_stateFolder(stateFolder)
 {
@@ -515,6 +529,11 @@ void SimulatedDesktop::touchSpacesPreferences()
 void SimulatedDesktop::postActiveSpaceChange()
 {
     m_workspace.notificationCenter().post(Notification{Workspace::activeSpaceDidChangeNotification(), std::nullopt});
+}
+
+void SimulatedDesktop::deliverToTarget(const Event &event)
+{
+    Q_UNUSED(event);
 }
 
 void SimulatedDesktop::recordOpenedUrl(const QUrl &url)

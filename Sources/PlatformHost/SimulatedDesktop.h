@@ -2,6 +2,7 @@
 
 #include "PlatformHost/Accessibility.h"
 #include "PlatformHost/AccessibilityTree.h"
+#include "PlatformHost/EventServices.h"
 #include "PlatformHost/FaultScript.h"
 #include "PlatformHost/MissionControlLayout.h"
 #include "PlatformHost/Scenario.h"
@@ -13,7 +14,13 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+
+namespace Concurrency {
+class QtScheduler;
+class Scheduler;
+} // namespace Concurrency
 
 namespace PlatformHost {
 
@@ -55,9 +62,12 @@ class SimulatedDesktop : public QObject
 
 public:
     // `stateFolder` holds the host's own files (the Spaces preferences under "Library/Preferences/"); empty:
-    // none are written.
+    // none are written. Timing (event delivery, delays, timestamps) runs on `scheduler`, which must outlive the
+    // desktop; without one the desktop keeps a QtScheduler of its own.
     explicit SimulatedDesktop(const Scenario &scenario, const QString &stateFolder = QString(),
                               QObject *parent = nullptr);
+    SimulatedDesktop(const Scenario &scenario, Concurrency::Scheduler &scheduler,
+                     const QString &stateFolder = QString(), QObject *parent = nullptr);
     ~SimulatedDesktop() override;
 
     // "$XDG_STATE_HOME/verrow-desktop-host", for a host that runs for a person rather than a test.
@@ -68,6 +78,8 @@ public:
     WindowServer &windowServer() { return m_windowServer; }
     Workspace &workspace() { return m_workspace; }
     FaultScript &faults() { return m_faults; }
+    EventServices &events() { return m_events; }
+    Concurrency::Scheduler &scheduler() { return *m_scheduler; }
 
     // The live model, copied.
     Scenario scenario() const;
@@ -132,8 +144,12 @@ Q_SIGNALS:
 
 private:
     friend class Accessibility;
+    friend class EventServices;
     friend class FaultScript;
     friend class Workspace;
+
+    // Where an event goes once every tap let it pass.
+    void deliverToTarget(const Event &event);
 
     // Called with the lock held: the answer of every element call while untrusted or for a process not running.
     std::optional<AttributeAnswer> refusal(qint32 pid) const;
@@ -156,6 +172,8 @@ private:
     void postActiveSpaceChange();
     void recordOpenedUrl(const QUrl &url);
 
+    std::unique_ptr<Concurrency::QtScheduler> m_ownScheduler;
+    Concurrency::Scheduler *m_scheduler = nullptr;
     mutable QMutex m_mutex;
     Scenario m_scenario;
     bool m_missionControlOpen = false;
@@ -172,6 +190,7 @@ private:
     WindowServer m_windowServer{*this};
     Workspace m_workspace{*this};
     FaultScript m_faults{*this};
+    EventServices m_events{*this};
 };
 
 } // namespace PlatformHost
