@@ -2,6 +2,7 @@
 
 #include "QuilletKit/Platform/RawValue.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -29,5 +30,10 @@ template<>
 std::optional<MissionControlWorkaround> fromRaw(const QString &raw);
 // "missionControl.v27." followed by the raw value.
 QString preferenceKey(MissionControlWorkaround workaround);
+
+inline size_t qHash(MissionControlWorkaround workaround, size_t seed = 0)
+{
+    return ::qHash(static_cast<int>(workaround), seed);
+}
 
 } // namespace QuilletKit
