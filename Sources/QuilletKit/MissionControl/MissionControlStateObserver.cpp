@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace QuilletKit {
 
 MissionControlStateObserver::MissionControlStateObserver(std::shared_ptr<MissionControlVisibilityProbe> probe,
