@@ -4,9 +4,10 @@
 #include "QuilletKit/DesktopState/ObservedDesktopStripState.h"
 #include "QuilletKit/DesktopState/StubbedDesktopStateFileManager.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
+#include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlStripIdentityDiagnosticsTracker.h"
 
-#include "Support/MissionControlTrees.h"
+#include "PlatformHost/SimulatedDesktop.h"
 #include "Support/TestElements.h"
 #include "Support/VirtualBackgroundExecutor.h"
 
@@ -19,7 +20,7 @@ using namespace QuilletKit;
 
 namespace {
 
-// Hands out one tree read beforehand, so that only the kit's own work is measured.
+// Hands out one tree read beforehand, so that the simulated desktop's own work is left out.
 class PrereadReader final
     : public MissionControlAccessibilitySnapshotReading
     , public MissionControlAccessibilityRawSnapshotReading
@@ -72,23 +73,38 @@ void trackerOver4096Slots(benchmark::State &state)
 BENCHMARK(trackerOver4096Slots)->Unit(benchmark::kMillisecond);
 
 // What one overlay refresh does with a strip reading: the frame service's snapshot and identity lines, the
-// observation, the store's reconciliation and the projection, for 4 displays of 16 desktops. The tree is read from
-// memory; `state.range(0)` chooses the store's file: 0 in memory, 1 a real file in a temporary folder.
+// observation, the store's reconciliation and the projection, for Mission Control on 4 displays of 16 desktops on the
+// simulated desktop. `state.range(0)`: 0 replays a tree read beforehand and keeps the store's file in memory, 1 the
+// same with a real state file in a temporary folder, 2 reads the simulated desktop live (its own work included).
 void snapshotToProjection4x16(benchmark::State &state)
 {
+    PlatformHost::GeneratorOptions options;
+    options.displays = 4;
+    options.desktopsPerDisplay = 16;
+    options.windowsPerDesktop = 3;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options));
+    desktop.openMissionControl();
+    const auto liveReader = std::make_shared<DockMissionControlAccessibilitySnapshotReader>(desktop);
+    std::shared_ptr<const MissionControlAccessibilitySnapshotReading> reader = liveReader;
+    if (state.range(0) != 2) {
+        const std::optional<MissionControlRawAccessibilityNode> tree = liveReader->rawSnapshot();
+        if (!tree) {
+            state.SkipWithError("Mission Control could not be read");
+            return;
+        }
+        reader = std::make_shared<PrereadReader>(*tree);
+    }
+
     TestSupport::VirtualScheduler scheduler;
     TestSupport::VirtualBackgroundExecutor executor(scheduler, Concurrency::Duration::zero());
-    AccessibilityMissionControlThumbnailFrameService service(
-        std::make_shared<PrereadReader>(
-            TestSupport::withTestElements(TestSupport::MissionControlTrees::generatedTree(4, 16, 3))),
-        ActiveDesktopReader::create_null({}, QString()), 26, executor);
+    AccessibilityMissionControlThumbnailFrameService service(reader, ActiveDesktopReader::create_null({}, QString()),
+                                                             26, executor);
 
     QTemporaryDir folder;
-    const bool onDisk = state.range(0) == 1;
     AppDesktopStateStore store(folder.filePath(QStringLiteral("quillet.json")),
-                               onDisk
-                                   ? DesktopStateFileManager::createSystem()
-                                   : std::shared_ptr<DesktopStateFileManager>(DesktopStateFileManager::create_null()));
+                               state.range(0) == 0
+                                   ? std::shared_ptr<DesktopStateFileManager>(DesktopStateFileManager::create_null())
+                                   : DesktopStateFileManager::createSystem());
     const DesktopStripOverlayProjector projector;
 
     for (auto _ : state) {
@@ -119,7 +135,7 @@ void snapshotToProjection4x16(benchmark::State &state)
         benchmark::DoNotOptimize(desktops);
     }
 }
-BENCHMARK(snapshotToProjection4x16)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(snapshotToProjection4x16)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
