@@ -153,16 +153,16 @@ AccessibilityMissionControlThumbnailFrameService::Readings::rawStripSnapshot() c
     // De-duplication can merge two thumbnails of one display that share an integer frame, leaving fewer slots than
     // identity keys. Published anyway, the store would number its desktops by the keys while the overlay draws the
     // slots, and stored orders would drift away from the thumbnails they describe: publish nothing instead.
-    QSet<QString> keySet;
-    for (const std::optional<QString> &key : keys) {
-        keySet.insert(key.value_or(QString()));
-    }
-    QSet<QString> slotKeySet;
-    for (const std::optional<QString> &key : std::as_const(slotKeys)) {
-        slotKeySet.insert(key.value_or(QString()));
-    }
+    const auto keySet = [](const QList<std::optional<QString>> &list) {
+        QSet<QString> set;
+        for (const std::optional<QString> &key : list) {
+            // A missing key never equals a real one, which is never empty.
+            set.insert(key.value_or(QString()));
+        }
+        return set;
+    };
     if (paired.size() != inspection->selectedCandidates.size() || slotKeys.size() != keys.size() ||
-        slotKeySet != keySet) {
+        keySet(slotKeys) != keySet(keys)) {
         boundary.report(inventoryIncomplete);
         tracker->reset({QStringLiteral("strip=identity-mismatch slots=%1 identities=%2")
                             .arg(inspection->selectedCandidates.size())
