@@ -35,7 +35,8 @@ public:
     void simulate_launch(const std::optional<WorkspaceLaunchedApplication> &application);
 
 private:
-    // What a notification reaches from any thread; it outlives neither the monitor nor the scheduler's use.
+    // Owned by the monitor alone: notifications and scheduled deliveries hold it weakly, so nothing is delivered once
+    // the monitor is gone. Touched on the main thread only.
     struct Channel
     {
         Concurrency::Scheduler *scheduler = nullptr;
