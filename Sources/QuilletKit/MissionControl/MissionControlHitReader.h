@@ -26,8 +26,9 @@ namespace QuilletKit {
 // still yields an answer, whose diagnostic says which step gave up.
 //
 // A stateless value, called synchronously on the main thread; each call makes a bounded number of requests to the
-// window manager: one lookup and one window-number read, then at most eight levels of ancestors, or one parent and
-// one child list for a placeholder.
+// window manager: one lookup and one window-number read, then at most eight levels of ancestors, or, for a
+// placeholder, its parent's child list and each child's identifier and frame. The window server is asked for the
+// full-screen Spaces only when the element is an item of a Space.
 class MissionControlHitReader
 {
 public:
