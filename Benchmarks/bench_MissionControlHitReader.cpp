@@ -1,5 +1,7 @@
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
 
+#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+
 #include "PlatformHost/SimulatedDesktop.h"
 
 #include <QCoreApplication>
@@ -23,17 +25,9 @@ PlatformHost::Scenario busyScenario(bool placeholdersCoverDesktops)
     return PlatformHost::Scenario::generate(options);
 }
 
-QSet<quint64> fullScreenSpaceIDs(const PlatformHost::Scenario &scenario)
+ActiveDesktopReader spaceReader(PlatformHost::SimulatedDesktop &desktop)
 {
-    QSet<quint64> ids;
-    for (const PlatformHost::HostDisplay &display : scenario.displays) {
-        for (const PlatformHost::HostSpace &space : display.spaces) {
-            if (space.type == PlatformHost::SpaceType::FullScreen) {
-                ids.insert(space.managedSpaceId);
-            }
-        }
-    }
-    return ids;
+    return ActiveDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()));
 }
 
 void runHits(benchmark::State &state, const MissionControlHitReader &reader, const QPointF &point,
@@ -52,12 +46,11 @@ void runHits(benchmark::State &state, const MissionControlHitReader &reader, con
 // The longest ordinary answer: an element eight levels deep or more, so the whole ancestor chain is read.
 void hitDeepestChain(benchmark::State &state)
 {
-    const PlatformHost::Scenario scenario = busyScenario(false);
-    PlatformHost::SimulatedDesktop desktop(scenario);
+    PlatformHost::SimulatedDesktop desktop(busyScenario(false));
     desktop.openMissionControl();
     const PlatformHost::MissionControlThumbnail last = desktop.missionControlThumbnails().constLast();
     desktop.faults().appendChain(last.element, 12);
-    const MissionControlHitReader reader(desktop, [ids = fullScreenSpaceIDs(scenario)] { return ids; });
+    const MissionControlHitReader reader(desktop, spaceReader(desktop));
     runHits(state, reader, last.accessibilityFrame.center(), QStringLiteral("hitError=0"));
 }
 BENCHMARK(hitDeepestChain)->Unit(benchmark::kMicrosecond);
@@ -65,13 +58,12 @@ BENCHMARK(hitDeepestChain)->Unit(benchmark::kMicrosecond);
 // A full-screen placeholder lying over the last desktop of a display: every sibling of the strip is looked at.
 void hitPlaceholderOverLastDesktop(benchmark::State &state)
 {
-    const PlatformHost::Scenario scenario = busyScenario(true);
-    PlatformHost::SimulatedDesktop desktop(scenario);
+    PlatformHost::SimulatedDesktop desktop(busyScenario(true));
     desktop.openMissionControl();
     const QList<PlatformHost::MissionControlThumbnail> thumbnails = desktop.missionControlThumbnails();
     // The first display's last desktop comes just before its full-screen Space.
     const PlatformHost::MissionControlThumbnail lastDesktop = thumbnails.at(15);
-    const MissionControlHitReader reader(desktop, [ids = fullScreenSpaceIDs(scenario)] { return ids; });
+    const MissionControlHitReader reader(desktop, spaceReader(desktop));
     runHits(state, reader, lastDesktop.accessibilityFrame.center(), QStringLiteral("coveredBy="));
 }
 BENCHMARK(hitPlaceholderOverLastDesktop)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
 
+#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+
 #include "Support/LogCapture.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
@@ -83,9 +85,50 @@ MissionControlHitAttributes answer(std::optional<QString> identifier, std::optio
     return MissionControlHitAttributes{std::move(identifier), std::move(role), frame, diagnostic, pickup};
 }
 
-MissionControlHitReader::FullScreenSpaceIDs spaceReader(SpaceIDs ids)
+// The window server's Spaces inventory: one desktop and the given full-screen Spaces, or no inventory at all. It
+// counts how often it is read.
+class ScriptedSpaces final : public DesktopSpaceAPI
 {
-    return [ids] { return ids; };
+public:
+    explicit ScriptedSpaces(SpaceIDs fullScreenSpaceIDs)
+        : m_fullScreenSpaceIDs(std::move(fullScreenSpaceIDs))
+    {}
+
+    std::optional<DesktopSpaceInventory> copyManagedDisplaySpaces() override
+    {
+        ++reads;
+        if (!m_fullScreenSpaceIDs) {
+            return std::nullopt;
+        }
+        const auto space = [](qlonglong type, quint64 id) {
+            return QVariantMap{{QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                               {QStringLiteral("type"), type},
+                               {QStringLiteral("ManagedSpaceID"), qulonglong(id)}};
+        };
+        QVariantList spaces{space(0, 1)};
+        for (quint64 id : std::as_const(*m_fullScreenSpaceIDs)) {
+            spaces.append(space(4, id));
+        }
+        return DesktopSpaceInventory{QVariantMap{{QStringLiteral("Display Identifier"), QStringLiteral("Main")},
+                                                 {QStringLiteral("Spaces"), spaces}}};
+    }
+    std::optional<QString> copyActiveMenuBarDisplayIdentifier() override { return QStringLiteral("Main"); }
+
+    int reads = 0;
+
+private:
+    SpaceIDs m_fullScreenSpaceIDs;
+};
+
+ActiveDesktopReader spaceReader(SpaceIDs fullScreenSpaceIDs)
+{
+    return ActiveDesktopReader(std::make_shared<ScriptedSpaces>(std::move(fullScreenSpaceIDs)));
+}
+
+// The window server of the simulated desktop.
+ActiveDesktopReader spaceReader(PlatformHost::SimulatedDesktop &desktop)
+{
+    return ActiveDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()));
 }
 
 } // namespace
@@ -139,6 +182,8 @@ void tst_MissionControlHitReader::hitsAreClassifiedAndPlaceholdersResolved_data(
     QTest::addColumn<QPointF>("point");
     QTest::addColumn<MissionControlHitAttributes>("expected");
     QTest::addColumn<Kind>("kind");
+    // Only an item of a Space can be a full-screen placeholder; no other hit needs the window server.
+    QTest::addColumn<bool>("asksForFullScreenSpaces");
 
     const SpaceIDs fullScreen = QSet<quint64>{8, 9};
     const QPointF point(400, 80);
@@ -148,23 +193,23 @@ void tst_MissionControlHitReader::hitsAreClassifiedAndPlaceholdersResolved_data(
 
     QTest::newRow("nothing at the point")
         << strip() << QList<qint32>{} << fullScreen << point
-        << answer(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("hitError=-25212")) << Kind::other;
+        << answer(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("hitError=-25212")) << Kind::other << false;
     QTest::newRow("the display's background, without a parent")
         << strip() << QList<qint32>{20} << fullScreen << point
         << answer(QStringLiteral("mc.display"), QStringLiteral("AXGroup"), QRectF(0, 0, 1920, 1080),
                   QStringLiteral("hitError=0 hitFrame={{0, 0}, {1920, 1080}} "
                                  "chain=[0:role=AXGroup,subrole=nil,id=mc.display,title=nil]"))
-        << Kind::background;
+        << Kind::background << false;
     QTest::newRow("a window, with its ancestors")
         << strip() << QList<qint32>{30} << fullScreen << point
         << answer(QStringLiteral("mc.windows.space.1.window.41"), QStringLiteral("AXButton"), QRectF(10, 200, 300, 200),
                   windowChain)
-        << Kind::applicationWindow;
+        << Kind::applicationWindow << true;
     QTest::newRow("a window while the full-screen Spaces are unknown")
         << strip() << QList<qint32>{30} << SpaceIDs() << point
         << answer(QStringLiteral("mc.windows.space.1.window.41"), QStringLiteral("AXButton"), QRectF(10, 200, 300, 200),
                   windowChain)
-        << Kind::applicationWindow;
+        << Kind::applicationWindow << true;
 
     const QString desktopChain = QStringLiteral("hitError=0 hitFrame={{540, 20}, {200, 120}} chain=["
                                                 "0:role=AXButton,subrole=nil,id=mc.spaces.list.space.9,title=nil | "
@@ -173,11 +218,11 @@ void tst_MissionControlHitReader::hitsAreClassifiedAndPlaceholdersResolved_data(
     QTest::newRow("a Space that is not full-screen is no placeholder")
         << strip() << QList<qint32>{24} << SpaceIDs(QSet<quint64>{8}) << point
         << answer(space(9), QStringLiteral("AXButton"), QRectF(540, 20, 200, 120), desktopChain)
-        << Kind::applicationWindow;
+        << Kind::applicationWindow << true;
     QTest::newRow("no placeholder while the full-screen Spaces are unknown")
         << strip() << QList<qint32>{24} << SpaceIDs() << point
         << answer(space(9), QStringLiteral("AXButton"), QRectF(540, 20, 200, 120), desktopChain)
-        << Kind::applicationWindow;
+        << Kind::applicationWindow << true;
 
     // The placeholder carries a window number: the pickup survives the resolution.
     Tree withWindow = strip();
@@ -186,37 +231,37 @@ void tst_MissionControlHitReader::hitsAreClassifiedAndPlaceholdersResolved_data(
         << withWindow << QList<qint32>{24} << fullScreen << point
         << answer(space(2), QStringLiteral("AXButton"), QRectF(320, 20, 200, 120),
                   QStringLiteral("coveredBy=mc.spaces.list.space.9 resolved=desktop-preview"), true)
-        << Kind::applicationWindow;
+        << Kind::applicationWindow << true;
     QTest::newRow("a placeholder over nothing resolves to the background")
         << withWindow << QList<qint32>{24} << fullScreen << QPointF(1000, 500)
         << answer(QStringLiteral("mc.display"), QStringLiteral("AXGroup"), std::nullopt,
                   QStringLiteral("excludedFullScreenPlaceholder=mc.spaces.list.space.9 resolved=background"), true)
-        << Kind::background;
+        << Kind::background << true;
     QTest::newRow("a desktop's far edge is not part of it")
         << strip() << QList<qint32>{24} << fullScreen << QPointF(520, 80)
         << answer(QStringLiteral("mc.display"), QStringLiteral("AXGroup"), std::nullopt,
                   QStringLiteral("excludedFullScreenPlaceholder=mc.spaces.list.space.9 resolved=background"))
-        << Kind::background;
+        << Kind::background << true;
 
     Tree orphan = strip();
     orphan[24].remove(QStringLiteral("AXParent"));
     QTest::newRow("a placeholder without parent")
         << orphan << QList<qint32>{24} << fullScreen << point
-        << answer(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("preview-parent=unavailable"))
-        << Kind::other;
+        << answer(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("preview-parent=unavailable")) << Kind::other
+        << true;
     Tree textParent = strip();
     textParent[24].insert(QStringLiteral("AXParent"), text(QStringLiteral("mc.spaces.list")));
     QTest::newRow("a placeholder whose parent is no element")
         << textParent << QList<qint32>{24} << fullScreen << point
-        << answer(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("preview-parent=unavailable"))
-        << Kind::other;
+        << answer(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("preview-parent=unavailable")) << Kind::other
+        << true;
     Tree badChildren = strip();
     badChildren[21].insert(QStringLiteral("AXChildren"),
                            AccessibilityValue::fromArray({element(23), text(QStringLiteral("not an element"))}));
     QTest::newRow("a placeholder whose siblings are not all elements")
         << badChildren << QList<qint32>{24} << fullScreen << point
         << answer(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("preview-children=unavailable"))
-        << Kind::other;
+        << Kind::other << true;
 
     Tree numbered = strip();
     numbered[30].insert(QStringLiteral("AXIdentifier"), AccessibilityValue::fromInteger(30));
@@ -226,7 +271,7 @@ void tst_MissionControlHitReader::hitsAreClassifiedAndPlaceholdersResolved_data(
         << answer(std::nullopt, QStringLiteral("AXButton"), QRectF(10, 200, 300, 200),
                   QStringLiteral("hitError=0 hitFrame={{10, 200}, {300, 200}} "
                                  "chain=[0:role=AXButton,subrole=AXWindow,id=nil,title=Notes]"))
-        << Kind::other;
+        << Kind::other << false;
 }
 
 void tst_MissionControlHitReader::hitsAreClassifiedAndPlaceholdersResolved()
@@ -237,14 +282,17 @@ void tst_MissionControlHitReader::hitsAreClassifiedAndPlaceholdersResolved()
     QFETCH(QPointF, point);
     QFETCH(MissionControlHitAttributes, expected);
     QFETCH(Kind, kind);
+    QFETCH(bool, asksForFullScreenSpaces);
 
     TestSupport::LogCapture log;
+    const auto spaces = std::make_shared<ScriptedSpaces>(fullScreenSpaceIDs);
     const MissionControlHitReader reader =
-        MissionControlHitReader::create_null(tree, hits, spaceReader(fullScreenSpaceIDs));
+        MissionControlHitReader::create_null(tree, hits, ActiveDesktopReader(spaces));
     const MissionControlHitAttributes hit = reader.hit(point);
     QCOMPARE(hit, expected);
     QCOMPARE(Kind(hit.kind()), kind);
-    QVERIFY(log.lines().isEmpty());
+    QCOMPARE(spaces->reads, asksForFullScreenSpaces ? 1 : 0);
+    QVERIFY(log.linesOf(QStringLiteral("MissionControlNativeWindowPickup")).isEmpty());
 }
 
 void tst_MissionControlHitReader::windowPickupNeedsAWindowNumberInRange_data()
@@ -303,7 +351,8 @@ void tst_MissionControlHitReader::theChainStopsAtTheEighthLevel()
     }
     tree.insert(200, node(QStringLiteral("loop"), QStringLiteral("AXGroup"), std::nullopt, 200));
 
-    const MissionControlHitReader reader = MissionControlHitReader::create_null(tree, {100, 200}, spaceReader({}));
+    const MissionControlHitReader reader =
+        MissionControlHitReader::create_null(tree, {100, 200}, spaceReader(SpaceIDs()));
     for (const QString &expectedLast : {QStringLiteral("7:role=AXGroup,subrole=nil,id=chain.7,title=nil]"),
                                         QStringLiteral("7:role=AXGroup,subrole=nil,id=loop,title=nil]")}) {
         const QString diagnostic = reader.hit(QPointF(1, 1)).diagnostic;
@@ -341,7 +390,7 @@ void tst_MissionControlHitReader::withoutWindowManagerNothingIsHit()
             desktop.terminateApplication(application.pid);
         }
     }
-    const MissionControlHitReader reader(desktop, spaceReader(QSet<quint64>{}));
+    const MissionControlHitReader reader(desktop, spaceReader(desktop));
 
     const MissionControlHitAttributes hit =
         reader.hit(desktop.missionControlThumbnails().first().accessibilityFrame.center());
@@ -357,7 +406,7 @@ void tst_MissionControlHitReader::theSystemWindowManagerAnswersForMissionControl
     options.windowsPerDesktop = 1;
     PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options));
     desktop.openMissionControl();
-    const MissionControlHitReader reader(desktop, spaceReader(QSet<quint64>{}));
+    const MissionControlHitReader reader(desktop, spaceReader(desktop));
 
     const PlatformHost::MissionControlThumbnail second = desktop.missionControlThumbnails().at(1);
     const MissionControlHitAttributes onDesktop = reader.hit(second.accessibilityFrame.center());
@@ -394,7 +443,7 @@ void tst_MissionControlHitReader::aPlaceholderOverADesktopResolvesToThatDesktopO
     options.placeholdersCoverDesktops = true;
     PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options));
     desktop.openMissionControl();
-    const MissionControlHitReader reader(desktop, spaceReader(QSet<quint64>{3}));
+    const MissionControlHitReader reader(desktop, spaceReader(desktop));
 
     const PlatformHost::MissionControlThumbnail second = desktop.missionControlThumbnails().at(1);
     const MissionControlHitAttributes hit = reader.hit(second.accessibilityFrame.center());

@@ -179,19 +179,19 @@ private:
 };
 
 MissionControlHitReader::MissionControlHitReader(PlatformHost::SimulatedDesktop &desktop,
-                                                 FullScreenSpaceIDs spaceReader)
+                                                 ActiveDesktopReader spaceReader)
     : MissionControlHitReader(std::make_shared<SystemAccessibilityAPI>(desktop), std::move(spaceReader))
 {}
 
 MissionControlHitReader::MissionControlHitReader(std::shared_ptr<AccessibilityAPI> accessibility,
-                                                 FullScreenSpaceIDs spaceReader)
+                                                 ActiveDesktopReader spaceReader)
     : m_accessibility(std::move(accessibility))
     , m_spaceReader(std::move(spaceReader))
 {}
 
 MissionControlHitReader
 MissionControlHitReader::create_null(QHash<qint32, QHash<QString, AccessibilityValue>> attributes,
-                                     QList<qint32> hitElementIDs, FullScreenSpaceIDs spaceReader)
+                                     QList<qint32> hitElementIDs, ActiveDesktopReader spaceReader)
 {
     return MissionControlHitReader(
         std::make_shared<StubbedAccessibilityAPI>(std::move(attributes), std::move(hitElementIDs)),
@@ -222,8 +222,8 @@ MissionControlHitAttributes MissionControlHitReader::hit(const QPointF &point) c
     const std::optional<QString> role = stringAttribute(QStringLiteral("AXRole"), element);
 
     // Only an item of a Space can be a full-screen placeholder; the window server is asked no more than needed.
-    if (identifier && identifier->contains(spaceMarker) && m_spaceReader) {
-        const std::optional<QSet<quint64>> fullScreenSpaceIDs = m_spaceReader();
+    if (identifier && identifier->contains(spaceMarker)) {
+        const std::optional<QSet<quint64>> fullScreenSpaceIDs = m_spaceReader.fullScreenSpaceIDs();
         if (fullScreenSpaceIDs && MissionControlPointerHit::isFullScreenPlaceholder(identifier, *fullScreenSpaceIDs)) {
             return resolvePlaceholder(element, point, *identifier, *fullScreenSpaceIDs, pickup);
         }

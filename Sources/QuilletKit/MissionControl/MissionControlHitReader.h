@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/AccessibilityElementHandle.h"
 #include "QuilletKit/MissionControl/AccessibilityValue.h"
 #include "QuilletKit/MissionControl/MissionControlHitAttributes.h"
@@ -9,7 +10,6 @@
 #include <QPointF>
 #include <QSet>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,22 +26,21 @@ namespace QuilletKit {
 // still yields an answer, whose diagnostic says which step gave up.
 //
 // A stateless value, called synchronously on the main thread; each call makes a bounded number of requests to the
-// window manager: one lookup and one window-number read, then at most eight levels of ancestors, or one parent and
-// one child list for a placeholder.
+// window manager: one lookup and one window-number read, then at most eight levels of ancestors, or, for a
+// placeholder, its parent's child list and each child's identifier and frame. The window server is asked for the
+// full-screen Spaces only when the element is an item of a Space.
 class MissionControlHitReader
 {
 public:
-    // The managed Space identifiers of the full-screen Spaces; none while the window server cannot tell.
-    using FullScreenSpaceIDs = std::function<std::optional<QSet<quint64>>()>;
-
-    // Over the system's accessibility interface; `desktop` must outlive the reader.
-    MissionControlHitReader(PlatformHost::SimulatedDesktop &desktop, FullScreenSpaceIDs spaceReader);
+    // Over the system's accessibility interface; `desktop` must outlive the reader. `spaceReader` tells which
+    // Spaces are full-screen Spaces.
+    MissionControlHitReader(PlatformHost::SimulatedDesktop &desktop, ActiveDesktopReader spaceReader);
 
     // In memory: elements are the application elements of process numbers (see nullElement()). The window manager
     // is process 1; each hit test takes the next entry of `hitElementIDs` as the element at the point, and an empty
     // list answers "no value". An attribute missing from `attributes` answers "no value".
     static MissionControlHitReader create_null(QHash<qint32, QHash<QString, AccessibilityValue>> attributes,
-                                               QList<qint32> hitElementIDs, FullScreenSpaceIDs spaceReader);
+                                               QList<qint32> hitElementIDs, ActiveDesktopReader spaceReader);
     // The in-memory implementation's element of a process number, for attribute values that point at elements.
     static AccessibilityElementHandle nullElement(qint32 processIdentifier);
 
@@ -53,7 +52,7 @@ private:
     class SystemAccessibilityAPI;
     class StubbedAccessibilityAPI;
 
-    MissionControlHitReader(std::shared_ptr<AccessibilityAPI> accessibility, FullScreenSpaceIDs spaceReader);
+    MissionControlHitReader(std::shared_ptr<AccessibilityAPI> accessibility, ActiveDesktopReader spaceReader);
 
     MissionControlHitAttributes resolvePlaceholder(const AccessibilityElementHandle &element, const QPointF &point,
                                                    const QString &placeholder, const QSet<quint64> &fullScreenSpaceIDs,
@@ -67,7 +66,7 @@ private:
     std::optional<QRectF> frame(const AccessibilityElementHandle &element) const;
 
     std::shared_ptr<AccessibilityAPI> m_accessibility;
-    FullScreenSpaceIDs m_spaceReader;
+    ActiveDesktopReader m_spaceReader;
 };
 
 } // namespace QuilletKit

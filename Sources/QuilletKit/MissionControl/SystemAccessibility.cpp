@@ -28,6 +28,9 @@ private:
     quint64 m_hash;
 };
 
+// Values come from another process: nesting deeper than any real attribute's is not followed.
+constexpr int deepestNesting = 32;
+
 AccessibilityValue number(const PlatformHost::Value &value)
 {
     // Integers keep every digit; a fractional or out-of-range number stays a real.
@@ -37,6 +40,56 @@ AccessibilityValue number(const PlatformHost::Value &value)
         return AccessibilityValue::fromInteger(*integer);
     }
     return AccessibilityValue::fromReal(real.value_or(0.0));
+}
+
+AccessibilityValue nestedValue(const PlatformHost::Accessibility &accessibility, const PlatformHost::Value &value,
+                               int depth)
+{
+    using PlatformHost::TypeId;
+    if (depth > deepestNesting) {
+        return AccessibilityValue::other(QStringLiteral("nested too deeply"));
+    }
+    switch (value.typeId()) {
+    case TypeId::Boolean:
+        return AccessibilityValue::fromBool(value.toBool().value_or(false));
+    case TypeId::Number:
+        return number(value);
+    case TypeId::String:
+        return AccessibilityValue::fromText(value.toString().value_or(QString()));
+    case TypeId::Array: {
+        QList<AccessibilityValue> values;
+        for (const PlatformHost::Value &entry : value.toList().value_or(PlatformHost::ValueList())) {
+            values.append(nestedValue(accessibility, entry, depth + 1));
+        }
+        return AccessibilityValue::fromArray(std::move(values));
+    }
+    case TypeId::Dictionary: {
+        QMap<QString, AccessibilityValue> entries;
+        const PlatformHost::ValueMap map = value.toMap().value_or(PlatformHost::ValueMap());
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            entries.insert(it.key(), nestedValue(accessibility, it.value(), depth + 1));
+        }
+        return AccessibilityValue::fromDictionary(std::move(entries));
+    }
+    case TypeId::Element:
+        return AccessibilityValue::fromElement(SystemAccessibility::handle(accessibility, *value.toElement()));
+    case TypeId::AXValue:
+        if (const std::optional<QPointF> point = value.toPoint()) {
+            return AccessibilityValue::fromPoint(*point);
+        }
+        if (const std::optional<QSizeF> size = value.toSize()) {
+            return AccessibilityValue::fromSize(*size);
+        }
+        if (const std::optional<QRectF> rect = value.toRect()) {
+            return AccessibilityValue::fromRect(*rect);
+        }
+        break;
+    case TypeId::Null:
+    case TypeId::Uuid:
+    case TypeId::Application:
+        break;
+    }
+    return AccessibilityValue::other(value.debugText());
 }
 
 } // namespace
@@ -57,48 +110,7 @@ std::optional<PlatformHost::Element> element(const AccessibilityElementHandle &h
 
 AccessibilityValue value(const PlatformHost::Accessibility &accessibility, const PlatformHost::Value &value)
 {
-    using PlatformHost::TypeId;
-    switch (value.typeId()) {
-    case TypeId::Boolean:
-        return AccessibilityValue::fromBool(value.toBool().value_or(false));
-    case TypeId::Number:
-        return number(value);
-    case TypeId::String:
-        return AccessibilityValue::fromText(value.toString().value_or(QString()));
-    case TypeId::Array: {
-        QList<AccessibilityValue> values;
-        for (const PlatformHost::Value &entry : value.toList().value_or(PlatformHost::ValueList())) {
-            values.append(SystemAccessibility::value(accessibility, entry));
-        }
-        return AccessibilityValue::fromArray(std::move(values));
-    }
-    case TypeId::Dictionary: {
-        QMap<QString, AccessibilityValue> entries;
-        const PlatformHost::ValueMap map = value.toMap().value_or(PlatformHost::ValueMap());
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            entries.insert(it.key(), SystemAccessibility::value(accessibility, it.value()));
-        }
-        return AccessibilityValue::fromDictionary(std::move(entries));
-    }
-    case TypeId::Element:
-        return AccessibilityValue::fromElement(handle(accessibility, *value.toElement()));
-    case TypeId::AXValue:
-        if (const std::optional<QPointF> point = value.toPoint()) {
-            return AccessibilityValue::fromPoint(*point);
-        }
-        if (const std::optional<QSizeF> size = value.toSize()) {
-            return AccessibilityValue::fromSize(*size);
-        }
-        if (const std::optional<QRectF> rect = value.toRect()) {
-            return AccessibilityValue::fromRect(*rect);
-        }
-        break;
-    case TypeId::Null:
-    case TypeId::Uuid:
-    case TypeId::Application:
-        break;
-    }
-    return AccessibilityValue::other(value.debugText());
+    return nestedValue(accessibility, value, 0);
 }
 
 } // namespace QuilletKit::SystemAccessibility
