@@ -1,3 +1,5 @@
+#include "PlatformHost/Scenario.h"
+#include "PlatformHost/SimulatedDesktop.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
 #include "Support/MissionControlTrees.h"
@@ -50,6 +52,30 @@ void dropStripsOfLargeTree(benchmark::State &state)
     }
 }
 BENCHMARK(dropStripsOfLargeTree)->Unit(benchmark::kMillisecond);
+
+// The same size of tree served by the simulated desktop through the system accessibility side: two displays of 16
+// desktops, the current desktops showing about 5,000 windows each.
+void rawSnapshotOverSimulatedDesktop(benchmark::State &state)
+{
+    PlatformHost::GeneratorOptions options;
+    options.displays = 2;
+    options.desktopsPerDisplay = 16;
+    options.windowsPerDesktop = 4980;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options));
+    desktop.openMissionControl();
+    const DockMissionControlAccessibilitySnapshotReader reader(desktop);
+    const auto first = reader.rawSnapshot();
+    state.counters["nodes"] = MissionControlThumbnailInspection::flattenedNodeCount(first->accessibilityNode());
+    if (MissionControlThumbnailInspection::desktopHashes(*first).size() != 32) {
+        state.SkipWithError("the simulated strip did not yield its 32 keys");
+        return;
+    }
+    for (auto _ : state) {
+        auto raw = reader.rawSnapshot();
+        benchmark::DoNotOptimize(raw);
+    }
+}
+BENCHMARK(rawSnapshotOverSimulatedDesktop)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,8 +15,9 @@ namespace QuilletKit {
 //
 // Equality is element identity: two handles are equal when both are null, or when they refer to the same element,
 // also when the interface made two references for it in separate calls (as a child read twice). The identity hash
-// is stable for an element while it lives and differs between elements as far as the platform can tell; it is
-// what the element's hash text prints.
+// is stable for an element while it lives and agrees with equality, so handles can key hash containers. The hash an
+// element's hash text shows in identity keys is the one its accessibility interface reports (`hash(element)`),
+// which may differ: the platform lets two distinct elements report one hash.
 class AccessibilityElementHandle
 {
 public:
@@ -35,7 +36,7 @@ public:
     bool isNull() const { return !m_reference; }
     // 0 for a null handle.
     quint64 identityHash() const;
-    // The identity hash as an accessibility hash text (see accessibilityHashText()).
+    // The identity hash printed as accessibilityHashText() prints a hash.
     QString hashText() const;
     const Reference *reference() const { return m_reference.get(); }
 

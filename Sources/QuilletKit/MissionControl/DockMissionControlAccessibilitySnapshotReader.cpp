@@ -6,6 +6,7 @@
 
 #include "PlatformHost/SimulatedDesktop.h"
 
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "QuilletKit/MissionControl/ScreenGeometry.h"
 
+#include <QLocale>
+
 namespace QuilletKit::ScreenGeometry {
 
 namespace {

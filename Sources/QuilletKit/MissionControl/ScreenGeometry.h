@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QLocale>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 

@@ -5,8 +5,7 @@
 
 namespace PlatformHost {
 class SimulatedDesktop;
-struct Element;
-} // namespace PlatformHost
+}
 
 namespace QuilletKit {
 
@@ -17,9 +16,6 @@ class SystemDockAccessibilityAPI final : public DockAccessibilityAPI
 {
 public:
     explicit SystemDockAccessibilityAPI(PlatformHost::SimulatedDesktop &desktop);
-
-    // The platform element behind a handle this interface made; none for any other handle.
-    static std::optional<PlatformHost::Element> platformElement(const AccessibilityElementHandle &element);
 
     quint64 hash(const AccessibilityElementHandle &element) override;
     QList<IdentifiedScreen> screenFrames() override;
