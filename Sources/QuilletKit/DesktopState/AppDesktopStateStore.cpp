@@ -102,7 +102,9 @@ void AppDesktopStateStore::observeObservedStrip(const ObservedDesktopStripState 
     if (!changed) {
         return;
     }
-    setAXOverlayRecords(result.records);
+    // Known to differ: no need to compare the lists again.
+    m_axOverlayRecords = result.records;
+    Q_EMIT axOverlayRecordsChanged();
     const auto kind = result.recovered ? AppDesktopStateHistoryEntry::Kind::batchRemapped
                                        : AppDesktopStateHistoryEntry::Kind::liveStripUpdated;
     persistDurableState(ChangeEvent{kind, QStringLiteral("%1 visible desktops").arg(strip.slots.size())});

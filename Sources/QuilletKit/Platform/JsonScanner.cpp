@@ -31,6 +31,20 @@ int hexValue(char c)
     return -1;
 }
 
+// The value of the four hex digits at `p`, or -1.
+int hex4(const char *p)
+{
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexValue(p[i]);
+        if (digit < 0) {
+            return -1;
+        }
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 void appendUtf8(QByteArray &out, char32_t codePoint)
 {
     if (codePoint < 0x80) {
@@ -257,14 +271,10 @@ bool JsonScanner::scanString(const char **contentBegin, const char **contentEnd,
                     m_failed = true;
                     return false;
                 }
-                char32_t unit = 0;
-                for (int i = 2; i < 6; ++i) {
-                    const int digit = hexValue(p[i]);
-                    if (digit < 0) {
-                        m_failed = true;
-                        return false;
-                    }
-                    unit = unit * 16 + char32_t(digit);
+                const int unit = hex4(p + 2);
+                if (unit < 0) {
+                    m_failed = true;
+                    return false;
                 }
                 p += 6;
                 if (unit >= 0xDC00 && unit <= 0xDFFF) {
@@ -277,15 +287,7 @@ bool JsonScanner::scanString(const char **contentBegin, const char **contentEnd,
                         m_failed = true;
                         return false;
                     }
-                    char32_t low = 0;
-                    for (int i = 2; i < 6; ++i) {
-                        const int digit = hexValue(p[i]);
-                        if (digit < 0) {
-                            m_failed = true;
-                            return false;
-                        }
-                        low = low * 16 + char32_t(digit);
-                    }
+                    const int low = hex4(p + 2);
                     if (low < 0xDC00 || low > 0xDFFF) {
                         m_failed = true;
                         return false;
@@ -349,18 +351,11 @@ QByteArray JsonScanner::unescaped(const char *begin, const char *end)
             out.append('\t');
             break;
         case 'u': {
-            char32_t unit = 0;
-            for (int i = 0; i < 4; ++i) {
-                unit = unit * 16 + char32_t(hexValue(q[i]));
-            }
+            char32_t unit = char32_t(hex4(q));
             q += 4;
             if (unit >= 0xD800 && unit <= 0xDBFF) {
-                char32_t low = 0;
-                for (int i = 2; i < 6; ++i) {
-                    low = low * 16 + char32_t(hexValue(q[i]));
-                }
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (char32_t(hex4(q + 2)) - 0xDC00);
                 q += 6;
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
             }
             appendUtf8(out, unit);
             break;
