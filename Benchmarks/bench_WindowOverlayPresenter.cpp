@@ -8,6 +8,7 @@
 #include "QuilletKit/Palette/DesktopPalette.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
 
+#include "SixtyFourDesktops.h"
 #include "Support/VirtualScheduler.h"
 
 #include <QApplication>
@@ -24,33 +25,6 @@ public:
     void openSettings(const QUrl &) override {}
 };
 
-// 64 labelled desktops over 4 displays side by side, 16 thumbnails on each: the largest strip a pass is
-// expected to present. Passes come every 10 ms while Mission Control is open; a steady one must stay far below
-// 1 ms and create no window.
-QList<OverlayDesktop> sixtyFourDesktops()
-{
-    QList<OverlayDesktop> desktops;
-    for (int display = 0; display < 4; ++display) {
-        const QString displayIdentifier = QStringLiteral("display-%1").arg(display);
-        for (int index = 0; index < 16; ++index) {
-            const int order = display * 16 + index;
-            const QString defaultLabel = QStringLiteral("Desktop %1").arg(order + 1);
-            const bool named = order % 2 == 0;
-            desktops.append(OverlayDesktop(
-                defaultLabel, named ? QStringLiteral("Project %1").arg(order) : defaultLabel, order,
-                QRectF(display * 2560 + 24 + index * 158, 1200, 150, 90),
-                DesktopDisplayPosition{displayIdentifier, index},
-                named ? OverlayDesktop::DisplaySource::custom : OverlayDesktop::DisplaySource::default_,
-                OverlayDesktop::AttentionState::normal, OverlayDesktop::RenderMode::standard,
-                DesktopIdentityResolution::resolved(
-                    DesktopIdentity::onDisplay(displayIdentifier, QStringLiteral("%1").arg(0xA00000 + order, 0, 16))),
-                DesktopOverlayColorSelection::fromSlot(
-                    DesktopPalette::defaultPalette().slots.at(order % DesktopPalette::defaultPalette().slots.size()))));
-        }
-    }
-    return desktops;
-}
-
 std::shared_ptr<const ScreenFrameSource> fourScreens()
 {
     QList<QRectF> full;
@@ -62,6 +36,8 @@ std::shared_ptr<const ScreenFrameSource> fourScreens()
     return std::make_shared<StubbedScreenSource>(full, visible);
 }
 
+// The 64 labels on four screens, the first with a menu bar. Passes come every 10 ms while Mission Control is
+// open; a steady one must stay far below 1 ms and create no window.
 struct Fixture
 {
     explicit Fixture(bool realWindows)
@@ -69,7 +45,7 @@ struct Fixture
                                 : std::make_unique<StubbedOverlayPanelFactory>(),
                     std::make_unique<StubbedDebugOverlayPanel>(), scheduler, fourScreens(), nullptr, {})
     {
-        coordinator.show(sixtyFourDesktops(), DesktopPalette::defaultPalette());
+        coordinator.show(sixtyFourDesktopsOnFourDisplays(), DesktopPalette::defaultPalette());
         layouts = OverlayDesktopLayoutBuilder(OverlayLayoutMetrics::forOperatingSystemMajorVersion(26))
                       .build(coordinator.desktops(), coordinator.activeEditIdentity());
     }

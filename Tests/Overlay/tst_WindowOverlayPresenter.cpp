@@ -120,6 +120,8 @@ private:
     void makePresenter(QList<QRectF> fullFrames, QList<QRectF> visibleFrames);
     void show(const QList<OverlayDesktop> &desktops);
     void pass();
+    // One label, A, whose edit began with a captured click, presented once.
+    void showCapturedEditOfA();
     std::shared_ptr<StubbedOverlayPanel> panel(const QString &hash) const { return m_factory->panel(panelID(hash)); }
     QStringList takeEvents() { return describe(m_events->takeEvents()); }
 
@@ -178,6 +180,14 @@ void tst_WindowOverlayPresenter::pass()
     const OverlayDesktopLayoutBuilder builder(OverlayLayoutMetrics::forOperatingSystemMajorVersion(26));
     m_presenter->syncOverlay(*m_coordinator,
                              builder.build(m_coordinator->desktops(), m_coordinator->activeEditIdentity()));
+}
+
+void tst_WindowOverlayPresenter::showCapturedEditOfA()
+{
+    show({desktopAt(QStringLiteral("A"), 0)});
+    m_coordinator->beginEditing(identity(QStringLiteral("A")), QString(),
+                                OverlayEditingActivationSource::pointerCapture);
+    pass();
 }
 
 void tst_WindowOverlayPresenter::firstPassFrontsOneRaisedPanelPerLaidOutDesktop()
@@ -338,10 +348,7 @@ void tst_WindowOverlayPresenter::toggleEditIsKeyedWithoutAFocusTask()
 
 void tst_WindowOverlayPresenter::endingAnEditReleasesKeyAndFrontsThePanelAgain()
 {
-    show({desktopAt(QStringLiteral("A"), 0)});
-    m_coordinator->beginEditing(identity(QStringLiteral("A")), QString(),
-                                OverlayEditingActivationSource::pointerCapture);
-    pass();
+    showCapturedEditOfA();
     const std::weak_ptr<StubbedOverlayPanel> tray = m_factory->panel(QStringLiteral("color-tray"));
     m_events->takeEvents();
     m_trace.clear();
@@ -383,10 +390,7 @@ void tst_WindowOverlayPresenter::focusGivesUpAfterThirtyAttempts()
     QFETCH(int, fieldAppearsAtMs);
     QFETCH(bool, isFocused);
 
-    show({desktopAt(QStringLiteral("A"), 0)});
-    m_coordinator->beginEditing(identity(QStringLiteral("A")), QString(),
-                                OverlayEditingActivationSource::pointerCapture);
-    pass();
+    showCapturedEditOfA();
     // A content that never brings a field of its own.
     const std::shared_ptr<StubbedOverlayPanel> a = panel(QStringLiteral("A"));
     auto *bare = new QWidget;
@@ -450,10 +454,7 @@ void tst_WindowOverlayPresenter::unavailableMessageReplacesTheLabels()
     QFETCH(QRectF, messageFrame);
 
     makePresenter(fullFrames, visibleFrames);
-    show({desktopAt(QStringLiteral("A"), 0)});
-    m_coordinator->beginEditing(identity(QStringLiteral("A")), QString(),
-                                OverlayEditingActivationSource::pointerCapture);
-    pass();
+    showCapturedEditOfA();
     const std::weak_ptr<StubbedOverlayPanel> label = panel(QStringLiteral("A"));
     m_events->takeEvents();
     m_telemetry->reset();
@@ -513,10 +514,7 @@ void tst_WindowOverlayPresenter::dropTargetIsMovedAndShownOnlyWhenNeeded()
 
 void tst_WindowOverlayPresenter::hidingTwiceFindsNothingTheSecondTime()
 {
-    show({desktopAt(QStringLiteral("A"), 0)});
-    m_coordinator->beginEditing(identity(QStringLiteral("A")), QString(),
-                                OverlayEditingActivationSource::pointerCapture);
-    pass();
+    showCapturedEditOfA();
     const std::weak_ptr<StubbedOverlayPanel> label = panel(QStringLiteral("A"));
     m_events->takeEvents();
 

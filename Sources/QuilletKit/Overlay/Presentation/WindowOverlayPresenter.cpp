@@ -17,7 +17,6 @@
 #include "QuilletKit/SharedUI/DesktopColorSwatchTray.h"
 
 #include <QLineEdit>
-#include <QSet>
 
 namespace QuilletKit {
 
@@ -39,10 +38,8 @@ WindowOverlayPresenter::WindowOverlayPresenter(std::unique_ptr<OverlayPanelFacto
                                                std::unique_ptr<DebugOverlayPanelAPI> debugOverlayPanelController,
                                                Concurrency::Scheduler &scheduler,
                                                std::shared_ptr<const ScreenFrameSource> screens,
-                                               MissionControlOpenTelemetry *telemetry, DebugLogger debugLogger,
-                                               QObject *parent)
-    : QObject(parent)
-    , m_debugOverlayPanelController(std::move(debugOverlayPanelController))
+                                               MissionControlOpenTelemetry *telemetry, DebugLogger debugLogger)
+    : m_debugOverlayPanelController(std::move(debugOverlayPanelController))
     , m_missionControlOpenTelemetry(telemetry)
     , m_debugLogger(std::move(debugLogger))
     , m_panelFactory(std::move(panelFactory))
@@ -117,7 +114,6 @@ void WindowOverlayPresenter::hideDesktopPanels()
         panel->orderOut();
     }
     m_desktopPanels.clear();
-    m_desktopPanelFrames.clear();
     m_desktopPanelPresentationStates.clear();
     clearFocusedEditToken();
 }
@@ -176,7 +172,7 @@ void WindowOverlayPresenter::syncDesktopPanels(OverlayCoordinator &coordinator,
 
     for (const OverlayDesktop &desktop : coordinator.desktops()) {
         if (const OverlayDesktopLayout *layout = layoutsByID.value(desktop.id())) {
-            presentDesktopPanel(coordinator, *layout, editedPanelID, int(layouts.size()));
+            presentDesktopPanel(coordinator, *layout, int(layouts.size()));
         } else {
             retireDesktopPanel(desktop.id(), editedPanelID);
         }
@@ -198,9 +194,8 @@ void WindowOverlayPresenter::syncDesktopPanels(OverlayCoordinator &coordinator,
 }
 
 void WindowOverlayPresenter::presentDesktopPanel(OverlayCoordinator &coordinator, const OverlayDesktopLayout &layout,
-                                                 const std::optional<QString> &editedPanelID, int layoutCount)
+                                                 int layoutCount)
 {
-    Q_UNUSED(editedPanelID)
     const QString &id = layout.id();
     const auto stored = m_desktopPanelPresentationStates.constFind(id);
     const bool isNew = stored == m_desktopPanelPresentationStates.cend();
@@ -216,7 +211,6 @@ void WindowOverlayPresenter::presentDesktopPanel(OverlayCoordinator &coordinator
         content = m_screenSpace.raisedByTopInset(content);
     }
     panel->setFrame(panel->frameRect(content), m_screenSpace);
-    m_desktopPanelFrames.insert(id, layout.panelFrame);
 
     bool focusRequested = false;
     if (layout.isEditing) {
@@ -277,7 +271,6 @@ void WindowOverlayPresenter::retireDesktopPanel(const QString &id, const std::op
         panel->orderOut();
     }
     m_desktopPanels.remove(id);
-    m_desktopPanelFrames.remove(id);
     m_desktopPanelPresentationStates.remove(id);
 }
 

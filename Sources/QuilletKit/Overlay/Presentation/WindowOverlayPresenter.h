@@ -5,7 +5,6 @@
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 
 #include <QHash>
-#include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -41,12 +40,8 @@ struct NativeDropPanelOutputTracker
 // Only the edited label's panel may become key. When an edit begun by a captured click first shows up, the
 // label's text field is given the keyboard, retrying every 20 ms for at most 30 attempts while the field is not
 // there yet. The presenter reads the coordinator and never writes it. Main thread only.
-class WindowOverlayPresenter
-    : public QObject
-    , public OverlayPresenting
+class WindowOverlayPresenter : public OverlayPresenting
 {
-    Q_OBJECT
-
 public:
     using DebugLogger = std::function<void(const QString &line)>;
 
@@ -57,7 +52,7 @@ public:
     WindowOverlayPresenter(std::unique_ptr<OverlayPanelFactory> panelFactory,
                            std::unique_ptr<DebugOverlayPanelAPI> debugOverlayPanelController,
                            Concurrency::Scheduler &scheduler, std::shared_ptr<const ScreenFrameSource> screens,
-                           MissionControlOpenTelemetry *telemetry, DebugLogger debugLogger, QObject *parent = nullptr);
+                           MissionControlOpenTelemetry *telemetry, DebugLogger debugLogger);
     ~WindowOverlayPresenter() override;
 
     // Over real windows and the debug overlay's panel controller.
@@ -91,8 +86,7 @@ private:
     std::shared_ptr<OverlayPanelAPI> configuredUnavailablePanel(OverlayCoordinator &coordinator);
     std::shared_ptr<OverlayPanelAPI> configuredDesktopPanel(const QString &id);
     void syncDesktopPanels(OverlayCoordinator &coordinator, const QList<OverlayDesktopLayout> &layouts);
-    void presentDesktopPanel(OverlayCoordinator &coordinator, const OverlayDesktopLayout &layout,
-                             const std::optional<QString> &editedPanelID, int layoutCount);
+    void presentDesktopPanel(OverlayCoordinator &coordinator, const OverlayDesktopLayout &layout, int layoutCount);
     void retireDesktopPanel(const QString &id, const std::optional<QString> &editedPanelID);
     void syncColorTray(OverlayCoordinator &coordinator, const QList<OverlayDesktopLayout> &layouts);
     void syncDebugOverlay(OverlayCoordinator &coordinator);
@@ -107,7 +101,6 @@ private:
     void trace(const QString &line) const;
 
     QHash<QString, std::shared_ptr<OverlayPanelAPI>> m_desktopPanels;
-    QHash<QString, QRectF> m_desktopPanelFrames;
     QHash<QString, PanelPresentationState> m_desktopPanelPresentationStates;
     std::optional<qint64> m_focusedEditToken;
     Concurrency::TaskHandle m_focusTask;
