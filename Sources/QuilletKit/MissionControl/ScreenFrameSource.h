@@ -27,17 +27,20 @@ public:
     virtual QList<IdentifiedScreen> identifiedScreens(bool fullFrame) const = 0;
 };
 
-// Answers one screen per configured frame, for either kind of frame: identifier "nullable-screen-<i>", name
-// "Nullable Screen <i>".
+// Answers one screen per configured frame: identifier "nullable-screen-<i>", name "Nullable Screen <i>". Built
+// from one list, it answers the same frames for either kind; built from two, the second list gives the visible
+// frames (a menu bar or a Dock taking room).
 class StubbedScreenSource final : public ScreenFrameSource
 {
 public:
     explicit StubbedScreenSource(QList<QRectF> frames);
+    StubbedScreenSource(QList<QRectF> fullFrames, QList<QRectF> visibleFrames);
 
     QList<IdentifiedScreen> identifiedScreens(bool fullFrame) const override;
 
 private:
     QList<QRectF> m_frames;
+    QList<QRectF> m_visibleFrames;
 };
 
 } // namespace QuilletKit

@@ -1,0 +1,141 @@
+#include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
+
+#include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace QuilletKit {
+
+OverlayPanel::OverlayPanel(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint |
+                          Qt::WindowDoesNotAcceptFocus)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAutoFillBackground(false);
+}
+
+OverlayPanel::~OverlayPanel() = default;
+
+void OverlayPanel::setAllowsKeyWindowParticipation(bool allows)
+{
+    if (m_allowsKeyWindowParticipation == allows) {
+        return;
+    }
+    m_allowsKeyWindowParticipation = allows;
+    setWindowFlagQuietly(Qt::WindowDoesNotAcceptFocus, !allows);
+}
+
+void OverlayPanel::setIgnoresMouseEvents(bool ignores)
+{
+    if (m_ignoresMouseEvents == ignores) {
+        return;
+    }
+    m_ignoresMouseEvents = ignores;
+    setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+    setWindowFlagQuietly(Qt::WindowTransparentForInput, ignores);
+}
+
+void OverlayPanel::setWindowFlagQuietly(Qt::WindowType flag, bool on)
+{
+    // setWindowFlags() would hide a shown panel; these flags only change how the window server treats it, so
+    // they go to the native window directly and the widget merely records them.
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(flag, on);
+    overrideWindowFlags(flags);
+    if (QWindow *window = windowHandle()) {
+        window->setFlags(flags);
+    }
+}
+
+void OverlayPanel::setContentView(QWidget *view)
+{
+    if (m_contentView == view) {
+        return;
+    }
+    if (m_contentView) {
+        // The old content may be the sender of the very signal that led here.
+        m_contentView->hide();
+        m_contentView->deleteLater();
+    }
+    m_contentView = view;
+    if (view) {
+        view->setParent(this);
+        view->setGeometry(rect());
+        view->show();
+    }
+}
+
+bool OverlayPanel::isKeyWindow() const
+{
+    const QWindow *window = windowHandle();
+    return window && QGuiApplication::focusWindow() == window;
+}
+
+void OverlayPanel::setFrame(const QRectF &frame, const OverlayScreenSpace &screens)
+{
+    m_frame = frame;
+    setGeometry(screens.toQtWindowGeometry(frame));
+}
+
+void OverlayPanel::makeKeyAndOrderFront()
+{
+    show();
+    raise();
+    if (m_allowsKeyWindowParticipation) {
+        activateWindow();
+    }
+}
+
+void OverlayPanel::orderOut()
+{
+    hide();
+}
+
+void OverlayPanel::orderFrontRegardless()
+{
+    show();
+    raise();
+}
+
+bool OverlayPanel::makeFirstResponder(QWidget *responder)
+{
+    if (!responder || responder->window() != this || !responder->isEnabled() ||
+        responder->focusPolicy() == Qt::NoFocus) {
+        return false;
+    }
+    // While the panel is not active yet this picks the widget that gets the keyboard once it is.
+    responder->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool OverlayPanel::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        trace("became-key");
+        trace("became-main");
+    } else if (event->type() == QEvent::WindowDeactivate) {
+        trace("resigned-key");
+        trace("resigned-main");
+    }
+    return QWidget::event(event);
+}
+
+void OverlayPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_contentView) {
+        m_contentView->setGeometry(rect());
+    }
+}
+
+void OverlayPanel::trace(const char *what) const
+{
+    if (m_debugLogger) {
+        m_debugLogger(QStringLiteral("[panel] ") + QLatin1String(what) + QStringLiteral(" id=") + m_debugID);
+    }
+}
+
+} // namespace QuilletKit

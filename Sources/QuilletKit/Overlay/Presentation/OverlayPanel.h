@@ -1,0 +1,97 @@
+#pragma once
+
+#include "QuilletKit/Overlay/Presentation/OverlayPanelAPI.h"
+
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace QuilletKit {
+
+// The one window class of the Mission Control overlay: frameless, translucent, above other windows, shown
+// without taking the keyboard, and able to become the key window only while it allows it. Clicks reach the
+// control under the pointer even while the panel is not active, as Qt delivers them.
+//
+// The window level and the collection behaviour (on which desktops and in which cycles the window takes part)
+// are ideas of the platform's window server that Qt has no words for: the panel records them as properties,
+// for the stand-in host and for tests to read.
+class OverlayPanel
+    : public QWidget
+    , public OverlayPanelAPI
+{
+    Q_OBJECT
+    Q_PROPERTY(QString debugID READ debugID WRITE setDebugID)
+    Q_PROPERTY(
+        bool allowsKeyWindowParticipation READ allowsKeyWindowParticipation WRITE setAllowsKeyWindowParticipation)
+    Q_PROPERTY(int windowLevel READ windowLevel WRITE setWindowLevel)
+    Q_PROPERTY(int collectionBehavior READ collectionBehavior WRITE setCollectionBehavior)
+
+public:
+    using DebugLogger = std::function<void(const QString &line)>;
+
+    // The level of pop-up menus, above ordinary floating windows and Mission Control's own.
+    static constexpr int popUpMenuWindowLevel = 101;
+    enum CollectionBehavior {
+        canJoinAllSpaces = 1,
+        stationary = 16,
+        ignoresCycle = 64,
+        fullScreenAuxiliary = 256,
+    };
+
+    explicit OverlayPanel(QWidget *parent = nullptr);
+    ~OverlayPanel() override;
+
+    // "unknown" until the factory names the panel.
+    const QString &debugID() const { return m_debugID; }
+    void setDebugID(const QString &debugID) { m_debugID = debugID; }
+    // Receives "[panel] became-key/resigned-key/became-main/resigned-main id=<debugID>".
+    void setDebugLogger(DebugLogger debugLogger) { m_debugLogger = std::move(debugLogger); }
+    int windowLevel() const { return m_windowLevel; }
+    void setWindowLevel(int level) { m_windowLevel = level; }
+    int collectionBehavior() const { return m_collectionBehavior; }
+    void setCollectionBehavior(int behavior) { m_collectionBehavior = behavior; }
+
+    bool canBecomeKeyWindow() const { return m_allowsKeyWindowParticipation; }
+    bool canBecomeMainWindow() const { return m_allowsKeyWindowParticipation; }
+
+    QRectF frame() const override { return m_frame; }
+    bool allowsKeyWindowParticipation() const override { return m_allowsKeyWindowParticipation; }
+    void setAllowsKeyWindowParticipation(bool allows) override;
+    QWidget *contentView() const override { return m_contentView; }
+    void setContentView(QWidget *view) override;
+    // Qt has one active window; it is both the key and the main window.
+    bool isKeyWindow() const override;
+    bool isMainWindow() const override { return isKeyWindow(); }
+    bool isVisible() const override { return QWidget::isVisible(); }
+    bool ignoresMouseEvents() const override { return m_ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores) override;
+    // Borderless: the frame is the content.
+    QRectF frameRect(const QRectF &contentRect) const override { return contentRect; }
+    void setFrame(const QRectF &frame, const OverlayScreenSpace &screens) override;
+    void makeKeyAndOrderFront() override;
+    void orderOut() override;
+    void orderFrontRegardless() override;
+    bool makeFirstResponder(QWidget *responder) override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setWindowFlagQuietly(Qt::WindowType flag, bool on);
+    void trace(const char *what) const;
+
+    QString m_debugID = QStringLiteral("unknown");
+    DebugLogger m_debugLogger;
+    bool m_allowsKeyWindowParticipation = false;
+    bool m_ignoresMouseEvents = false;
+    int m_windowLevel = 0;
+    int m_collectionBehavior = 0;
+    QRectF m_frame;
+    QPointer<QWidget> m_contentView;
+};
+
+} // namespace QuilletKit

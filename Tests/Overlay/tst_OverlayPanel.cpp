@@ -1,0 +1,192 @@
+#include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
+#include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
+#include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace QuilletKit;
+
+class tst_OverlayPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void factoryConfiguresEachRole_data();
+    void factoryConfiguresEachRole();
+    void onlyAnAllowedPanelBecomesKey();
+    void designFrameBecomesQtGeometry();
+    void firstClickReachesTheControlOfAnInactivePanel();
+    void contentFillsThePanelAndOldContentGoesLater();
+    void releasedPanelIsHiddenAtOnce();
+};
+
+void tst_OverlayPanel::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_OverlayPanel::factoryConfiguresEachRole_data()
+{
+    QTest::addColumn<bool>("isMessagePanel");
+    QTest::addColumn<QString>("debugID");
+    QTest::addColumn<int>("collectionBehavior");
+
+    QTest::newRow("label panel") << false << QStringLiteral("resolved-display:d:A") << 337;
+    QTest::newRow("message panel") << true << QStringLiteral("unknown") << 321;
+}
+
+void tst_OverlayPanel::factoryConfiguresEachRole()
+{
+    QFETCH(bool, isMessagePanel);
+    QFETCH(QString, debugID);
+    QFETCH(int, collectionBehavior);
+
+    SystemOverlayPanelFactory factory;
+    const std::shared_ptr<OverlayPanelAPI> made =
+        isMessagePanel ? factory.makeUnavailablePanel() : factory.makeDesktopPanel(debugID, {});
+    auto *panel = dynamic_cast<OverlayPanel *>(made.get());
+    QVERIFY(panel);
+
+    QCOMPARE(panel->debugID(), debugID);
+    QCOMPARE(panel->windowLevel(), 101);
+    QCOMPARE(panel->collectionBehavior(), collectionBehavior);
+    // Read the way the stand-in host reads them.
+    QCOMPARE(panel->property("windowLevel").toInt(), 101);
+    QCOMPARE(panel->property("collectionBehavior").toInt(), collectionBehavior);
+    const Qt::WindowFlags flags = panel->windowFlags();
+    QVERIFY(flags.testFlag(Qt::Tool));
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(panel->testAttribute(Qt::WA_TranslucentBackground));
+    QVERIFY(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(!panel->ignoresMouseEvents());
+}
+
+void tst_OverlayPanel::onlyAnAllowedPanelBecomesKey()
+{
+    QStringList trace;
+    OverlayPanel panel;
+    panel.setDebugID(QStringLiteral("label"));
+    panel.setDebugLogger([&trace](const QString &line) { trace.append(line); });
+    panel.resize(240, 40);
+    QVERIFY(!panel.canBecomeKeyWindow());
+    QVERIFY(!panel.canBecomeMainWindow());
+
+    // The window server is told not to give it the keyboard (whether the offscreen platform listens is its own
+    // business).
+    panel.orderFrontRegardless();
+    QVERIFY(panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    // Allowed while shown: the window accepts the keyboard without being hidden and shown again.
+    panel.setAllowsKeyWindowParticipation(true);
+    QVERIFY(panel.canBecomeKeyWindow());
+    QVERIFY(panel.canBecomeMainWindow());
+    QVERIFY(panel.isVisible());
+    QVERIFY(!panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(!panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!panel.isKeyWindow());
+    trace.clear();
+
+    panel.makeKeyAndOrderFront();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    QVERIFY(panel.isKeyWindow());
+    QVERIFY(panel.isMainWindow());
+    QCOMPARE(trace, (QStringList{QStringLiteral("[panel] became-key id=label"),
+                                 QStringLiteral("[panel] became-main id=label")}));
+
+    trace.clear();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!panel.isKeyWindow());
+    QCOMPARE(trace, (QStringList{QStringLiteral("[panel] resigned-key id=label"),
+                                 QStringLiteral("[panel] resigned-main id=label")}));
+
+    panel.orderOut();
+    QVERIFY(!panel.isVisible());
+}
+
+void tst_OverlayPanel::designFrameBecomesQtGeometry()
+{
+    OverlayPanel panel;
+    const OverlayScreenSpace screens(QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875));
+    const QRectF frame(100, 700, 240, 40);
+
+    panel.setFrame(panel.frameRect(frame), screens);
+
+    QCOMPARE(panel.frame(), frame);
+    QCOMPARE(panel.geometry(), QRect(100, 160, 240, 40));
+}
+
+void tst_OverlayPanel::firstClickReachesTheControlOfAnInactivePanel()
+{
+    OverlayPanel panel;
+    auto *button = new QPushButton(QStringLiteral("Rename"));
+    panel.setContentView(button);
+    panel.resize(120, 40);
+    panel.orderFrontRegardless();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!panel.isKeyWindow());
+    QSignalSpy clicked(button, &QPushButton::clicked);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(clicked.size(), 1);
+}
+
+void tst_OverlayPanel::contentFillsThePanelAndOldContentGoesLater()
+{
+    OverlayPanel panel;
+    panel.resize(240, 40);
+    panel.orderFrontRegardless();
+    QPointer<QWidget> first = new QWidget;
+    panel.setContentView(first);
+    QCOMPARE(first->geometry(), QRect(0, 0, 240, 40));
+    panel.resize(300, 50);
+    QCOMPARE(first->geometry(), QRect(0, 0, 300, 50));
+
+    auto *second = new QWidget;
+    panel.setContentView(second);
+    QCOMPARE(panel.contentView(), second);
+    // Still there for whatever signal of it led to the change.
+    QVERIFY(first);
+    QVERIFY(first->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+}
+
+void tst_OverlayPanel::releasedPanelIsHiddenAtOnce()
+{
+    auto *raw = new OverlayPanel;
+    QPointer<OverlayPanel> watched = raw;
+    std::shared_ptr<OverlayPanel> panel = SystemOverlayPanelFactory::share(raw);
+    panel->setIgnoresMouseEvents(true);
+    QVERIFY(panel->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    panel->orderFrontRegardless();
+
+    panel.reset();
+
+    QVERIFY(watched);
+    QVERIFY(!watched->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!watched);
+}
+
+QTEST_MAIN(tst_OverlayPanel)
+#include "tst_OverlayPanel.moc"
