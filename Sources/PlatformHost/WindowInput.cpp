@@ -125,4 +125,14 @@ Qt::KeyboardModifiers qtModifiers(quint64 flags)
     return modifiers;
 }
 
+quint64 modifierFlags(Qt::KeyboardModifiers modifiers)
+{
+    quint64 flags = 0;
+    flags |= modifiers.testFlag(Qt::ShiftModifier) ? ModifierFlag::Shift : 0;
+    flags |= modifiers.testFlag(Qt::ControlModifier) ? ModifierFlag::Control : 0;
+    flags |= modifiers.testFlag(Qt::AltModifier) ? ModifierFlag::Option : 0;
+    flags |= modifiers.testFlag(Qt::MetaModifier) ? ModifierFlag::Command : 0;
+    return flags;
+}
+
 } // namespace PlatformHost::WindowInput

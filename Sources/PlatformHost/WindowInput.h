@@ -18,6 +18,7 @@ void deliverKey(QWindow *window, const Event &event);
 
 Qt::Key qtKey(quint16 keyCode, const QString &text);
 Qt::KeyboardModifiers qtModifiers(quint64 flags);
+quint64 modifierFlags(Qt::KeyboardModifiers modifiers);
 
 } // namespace WindowInput
 
