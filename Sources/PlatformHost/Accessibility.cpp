@@ -64,6 +64,11 @@ AXError Accessibility::copyElementAtPosition(const Element &application, float x
     return answer.error;
 }
 
+AXError Accessibility::performAction(const Element &element, const QString &action) const
+{
+    return m_desktop.performAction(element, action);
+}
+
 bool Accessibility::isProcessTrusted() const
 {
     return m_desktop.isProcessTrusted();

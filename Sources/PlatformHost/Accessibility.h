@@ -39,6 +39,9 @@ public:
     // The window manager answers for Mission Control whichever process serves its tree; any other application
     // searches its own elements.
     AXError copyElementAtPosition(const Element &application, float x, float y, std::optional<Element> *element) const;
+    // "AXPress" on a Dock item (recorded, see Dock), a desktop thumbnail (switches to it and closes Mission Control)
+    // or Mission Control's add button; any other action or element answers "action unsupported".
+    AXError performAction(const Element &element, const QString &action) const;
 
     bool isProcessTrusted() const;
     // With the prompt option set to true while untrusted, the host counts a prompt (see SimulatedDesktop).

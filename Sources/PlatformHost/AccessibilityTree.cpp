@@ -1,5 +1,6 @@
 #include "PlatformHost/AccessibilityTree.h"
 
+#include "PlatformHost/Dock.h"
 #include "PlatformHost/MissionControlLayout.h"
 #include "PlatformHost/Scenario.h"
 #include "PlatformHost/Screens.h"
@@ -185,20 +186,24 @@ void AccessibilityTree::buildMissionControl(const Scenario &scenario, const Miss
     }
     m_idsByKey = keptIds;
 
-    // Scripted nodes stay while their parent does; ids grow, so parents come before their children.
-    QList<quint64> scriptedIds;
+    // The Dock's nodes stay, and scripted nodes while their parent does; ids grow, so parents come before their
+    // children.
+    QList<quint64> keptNodeIds;
     for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
-        if (it->scripted) {
-            scriptedIds.append(it.key());
+        if (it->scripted || it->persistent) {
+            keptNodeIds.append(it.key());
         }
     }
-    std::sort(scriptedIds.begin(), scriptedIds.end());
-    for (const quint64 id : std::as_const(scriptedIds)) {
+    std::sort(keptNodeIds.begin(), keptNodeIds.end());
+    for (const quint64 id : std::as_const(keptNodeIds)) {
         Node kept = previous.value(id);
         if (kept.parent != 0 && !m_nodes.contains(kept.parent)) {
             continue;
         }
         kept.children.clear();
+        if (kept.persistent) {
+            m_idsByKey.insert(kept.key, id);
+        }
         m_nodes.insert(id, kept);
         if (kept.parent == 0) {
             m_topLevel.append(id);
@@ -209,11 +214,63 @@ void AccessibilityTree::buildMissionControl(const Scenario &scenario, const Miss
     dropFaultsOfGoneElements();
 }
 
+void AccessibilityTree::buildDock(qint32 pid, const DockLayout &layout)
+{
+    QHash<QString, quint64> previousIds;
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (!it->persistent) {
+            ++it;
+            continue;
+        }
+        if (it->pid == pid) {
+            previousIds.insert(it->key, it.key());
+        }
+        m_idsByKey.remove(it->key);
+        it = m_nodes.erase(it);
+    }
+    m_topLevel.removeIf([this](quint64 id) { return !m_nodes.contains(id); });
+    for (Node &node : m_nodes) {
+        node.children.removeIf([this](quint64 id) { return !m_nodes.contains(id); });
+    }
+    if (pid != 0 && !layout.strip.isEmpty()) {
+        const auto add = [&](const QString &key, quint64 parent, const Attributes &attributes) {
+            Node node;
+            node.pid = pid;
+            node.parent = parent;
+            node.key = key;
+            node.attributes = attributeList(attributes);
+            node.frame = attributes.frame;
+            node.persistent = true;
+            const quint64 id = previousIds.contains(key) ? previousIds.value(key) : ++m_lastId;
+            m_nodes.insert(id, node);
+            m_idsByKey.insert(key, id);
+            if (parent == 0) {
+                m_topLevel.append(id);
+            } else {
+                m_nodes[parent].children.append(id);
+            }
+            return id;
+        };
+        const quint64 list = add(QStringLiteral("dock/list"), 0,
+                                 container(QStringLiteral("AXList"), QStringLiteral("dock.list"), layout.strip));
+        for (const DockLayout::Item &item : layout.items) {
+            Attributes attributes =
+                container(QStringLiteral("AXDockItem"), QStringLiteral("dock.item.%1").arg(item.index), item.frame);
+            attributes.subrole = QStringLiteral("AXApplicationDockItem");
+            attributes.title = item.item.title;
+            add(dockItemKey(item.index), list, attributes);
+        }
+    }
+    dropFaultsOfGoneElements();
+}
+
 void AccessibilityTree::clear()
 {
-    m_nodes.clear();
-    m_topLevel.clear();
-    m_idsByKey.clear();
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        it = it->persistent ? std::next(it) : m_nodes.erase(it);
+    }
+    m_topLevel.removeIf([this](quint64 id) { return !m_nodes.contains(id); });
+    m_idsByKey.removeIf([this](const QHash<QString, quint64>::iterator &entry) { return !m_nodes.contains(*entry); });
     m_servingPid = 0;
     clearFaults();
 }
@@ -351,6 +408,19 @@ std::optional<Element> AccessibilityTree::elementForKey(const QString &key) cons
         return std::nullopt;
     }
     return Element{nodeAt(id).pid, id};
+}
+
+std::optional<QString> AccessibilityTree::keyOf(const Element &element) const
+{
+    if (element.isApplication() || !exists(element)) {
+        return std::nullopt;
+    }
+    return nodeAt(element.node).key;
+}
+
+QString AccessibilityTree::dockItemKey(int index)
+{
+    return QStringLiteral("dock/item:%1").arg(index);
 }
 
 QString AccessibilityTree::thumbnailKey(const QUuid &displayUuid, quint64 managedSpaceId)

@@ -15,6 +15,7 @@
 
 namespace PlatformHost {
 
+struct DockLayout;
 struct MissionControlLayout;
 struct Scenario;
 
@@ -38,7 +39,10 @@ public:
     // thumbnails report their centre as "AXPosition", as the window manager does.
     void buildMissionControl(const Scenario &scenario, const MissionControlLayout &layout, qint32 servingPid,
                              bool listChildrenReportCentre);
-    // Drops every node and every scripted fault but the hit map.
+    // The Dock's list and items under the Dock application `pid` (none: no Dock nodes). They stay through Mission
+    // Control's rebuilds and closing, above its tree for hit tests, as the Dock stays visible over it.
+    void buildDock(qint32 pid, const DockLayout &layout);
+    // Drops every node but the Dock's, and every scripted fault but the hit map.
     void clear();
 
     AttributeAnswer read(const Element &element, const QString &attribute, const RunningApplication &application);
@@ -49,6 +53,9 @@ public:
 
     QList<Element> elementsWithIdentifier(const QString &identifier) const;
     std::optional<Element> elementForKey(const QString &key) const;
+    // What the element stands for: "display:<uuid>/space:<id>", "display:<uuid>/add", "dock/item:<index>", …
+    std::optional<QString> keyOf(const Element &element) const;
+    static QString dockItemKey(int index);
     static QString thumbnailKey(const QUuid &displayUuid, quint64 managedSpaceId);
 
     // Scripting (see FaultScript).
@@ -78,6 +85,8 @@ private:
         // A hit test that lands here answers this node instead (a placeholder lying over it).
         quint64 hitRedirect = 0;
         bool scripted = false;
+        // The Dock's nodes, which outlive Mission Control's tree.
+        bool persistent = false;
     };
 
     quint64 addNode(Node node, QHash<QString, quint64> &keptIds);

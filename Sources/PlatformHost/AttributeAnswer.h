@@ -16,6 +16,7 @@ constexpr AXError IllegalArgument = -25201;
 constexpr AXError InvalidElement = -25202;
 constexpr AXError CannotComplete = -25204;
 constexpr AXError AttributeUnsupported = -25205;
+constexpr AXError ActionUnsupported = -25206;
 constexpr AXError APIDisabled = -25211;
 constexpr AXError NoValue = -25212;
 } // namespace AXErrorCode

@@ -218,31 +218,42 @@ void EventServices::whenDelivered(std::function<void()> work)
     enqueue(Delivery{PostedEvent{}, std::nullopt, std::move(work)});
 }
 
+void EventServices::simulate_mouse(EventType type, const QPointF &location, quint64 flags)
+{
+    Event event = hardwareEvent(type, location);
+    event.flags = flags;
+    post(TapLocation::HID, event);
+}
+
+void EventServices::simulate_key(const KeyStroke &stroke, bool down, quint64 flags)
+{
+    Event event = hardwareEvent(down ? EventType::KeyDown : EventType::KeyUp, cursorPosition());
+    event.flags = flags | (stroke.shift ? ModifierFlag::Shift : 0);
+    event.unicodeString = stroke.text;
+    event.setIntegerValueField(EventField::KeyboardKeycode, stroke.keyCode);
+    post(TapLocation::HID, event);
+}
+
 void EventServices::simulate_click(const QPointF &location)
 {
-    post(TapLocation::HID, hardwareEvent(EventType::LeftMouseDown, location));
-    post(TapLocation::HID, hardwareEvent(EventType::LeftMouseUp, location));
+    simulate_mouse(EventType::LeftMouseDown, location);
+    simulate_mouse(EventType::LeftMouseUp, location);
 }
 
 void EventServices::simulate_drag(const QPointF &from, const QPointF &to, int steps)
 {
-    post(TapLocation::HID, hardwareEvent(EventType::LeftMouseDown, from));
+    simulate_mouse(EventType::LeftMouseDown, from);
     steps = std::max(1, steps);
     for (int i = 1; i <= steps; ++i) {
-        post(TapLocation::HID, hardwareEvent(EventType::LeftMouseDragged, from + (to - from) * (qreal(i) / steps)));
+        simulate_mouse(EventType::LeftMouseDragged, from + (to - from) * (qreal(i) / steps));
     }
-    post(TapLocation::HID, hardwareEvent(EventType::LeftMouseUp, to));
+    simulate_mouse(EventType::LeftMouseUp, to);
 }
 
 void EventServices::simulate_keyStroke(const KeyStroke &stroke)
 {
-    for (const EventType type : {EventType::KeyDown, EventType::KeyUp}) {
-        Event event = hardwareEvent(type, cursorPosition());
-        event.flags = stroke.shift ? ModifierFlag::Shift : 0;
-        event.unicodeString = stroke.text;
-        event.setIntegerValueField(EventField::KeyboardKeycode, stroke.keyCode);
-        post(TapLocation::HID, event);
-    }
+    simulate_key(stroke, true);
+    simulate_key(stroke, false);
 }
 
 void EventServices::simulate_typing(const QString &text)

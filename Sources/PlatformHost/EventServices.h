@@ -131,7 +131,10 @@ public:
     void whenDelivered(std::function<void()> work);
     int pendingCount() const { return int(m_queue.size()); }
 
-    // A person's input at the HID level: a click (down, then up), a drag in `steps` moves, and key strokes.
+    // A person's input at the HID level (it never fails): one mouse or key event, a click (down, then up), a drag
+    // in `steps` moves, and key strokes (down, then up).
+    void simulate_mouse(EventType type, const QPointF &location, quint64 flags = 0);
+    void simulate_key(const KeyStroke &stroke, bool down, quint64 flags = 0);
     void simulate_click(const QPointF &location);
     void simulate_drag(const QPointF &from, const QPointF &to, int steps = 4);
     void simulate_keyStroke(const KeyStroke &stroke);

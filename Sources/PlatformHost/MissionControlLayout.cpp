@@ -76,7 +76,8 @@ MissionControlLayout::DisplayLayout displayLayout(const HostDisplay &display, qr
 
 } // namespace
 
-MissionControlLayout MissionControlLayout::compute(const Scenario &scenario)
+MissionControlLayout MissionControlLayout::compute(const Scenario &scenario,
+                                                   const std::optional<InsertionPreview> &preview)
 {
     MissionControlLayout layout;
     if (scenario.displays.isEmpty()) {
@@ -87,7 +88,43 @@ MissionControlLayout MissionControlLayout::compute(const Scenario &scenario)
     for (const HostDisplay &display : scenario.displays) {
         layout.displays.append(displayLayout(display, primaryTop));
     }
+    if (preview && preview->displayIndex >= 0 && preview->displayIndex < layout.displays.size()) {
+        QList<Thumbnail> &thumbnails = layout.displays[preview->displayIndex].thumbnails;
+        const qreal shift = thumbnails.isEmpty() ? 0 : std::round(thumbnails.first().frame.width() / 2);
+        for (Thumbnail &thumbnail : thumbnails) {
+            thumbnail.frame.translate(preview->side == InsertionPreview::Side::Left ? shift : -shift, 0);
+        }
+    }
     return layout;
+}
+
+std::optional<InsertionPreview> MissionControlLayout::dropZoneAt(const QPointF &point) const
+{
+    for (int d = 0; d < displays.size(); ++d) {
+        for (const InsertionPreview::Side side : {InsertionPreview::Side::Left, InsertionPreview::Side::Right}) {
+            const InsertionPreview zone{d, side};
+            if (dropZone(zone).contains(point)) {
+                return zone;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QRectF MissionControlLayout::dropZone(const InsertionPreview &zone) const
+{
+    if (zone.displayIndex < 0 || zone.displayIndex >= displays.size()) {
+        return QRectF();
+    }
+    const DisplayLayout &display = displays.at(zone.displayIndex);
+    if (display.thumbnails.isEmpty()) {
+        return QRectF();
+    }
+    const QRectF first = display.thumbnails.first().frame;
+    const QRectF last = display.thumbnails.last().frame;
+    const qreal left = zone.side == InsertionPreview::Side::Left ? display.display.left() : last.right();
+    const qreal right = zone.side == InsertionPreview::Side::Left ? first.left() : display.addButton.left();
+    return QRectF(left, first.top(), std::max(0.0, right - left), first.height());
 }
 
 } // namespace PlatformHost

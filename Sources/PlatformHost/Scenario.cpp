@@ -63,6 +63,9 @@ Scenario Scenario::generate(const GeneratorOptions &options)
         display.placeholderCoversDesktops = options.placeholdersCoverDesktops;
         scenario.displays.append(display);
     }
+    if (options.dockHeight > 0) {
+        scenario.placeDock(options.dockHeight);
+    }
     return scenario;
 }
 
@@ -116,6 +119,36 @@ QList<RunningApplication> Scenario::systemApplications()
     };
 }
 
+QList<HostDockItem> HostDock::standardItems()
+{
+    return {
+        HostDockItem{QStringLiteral("Finder"), QStringLiteral("com.apple.finder")},
+        HostDockItem{QStringLiteral("Notes"), QStringLiteral("com.example.notes")},
+        HostDockItem{QStringLiteral("Terminal"), QStringLiteral("com.example.terminal")},
+        HostDockItem{QStringLiteral("Settings"), QStringLiteral("com.example.settings")},
+    };
+}
+
+void Scenario::placeDock(qreal height, int display)
+{
+    dock.display = display;
+    dock.height = std::max(0.0, height);
+    if (dock.items.isEmpty()) {
+        dock.items = HostDock::standardItems();
+    }
+    if (display < 0 || display >= displays.size()) {
+        return;
+    }
+    HostDisplay &host = displays[display];
+    // Platform coordinates: the bottom edge is the smaller y.
+    const qreal room = host.visibleFrame.y() - host.frame.y();
+    if (room < dock.height) {
+        const qreal top = host.visibleFrame.y() + host.visibleFrame.height();
+        host.visibleFrame.setY(host.frame.y() + dock.height);
+        host.visibleFrame.setHeight(std::max(0.0, top - host.visibleFrame.y()));
+    }
+}
+
 QUuid Scenario::displayUuid(int index)
 {
     return QUuid::createUuidV5(identityNamespace, QStringLiteral("display:%1").arg(index));
@@ -158,6 +191,7 @@ Scenario Scenario::normalised() const
             display.spaces.isEmpty() ? 0 : std::clamp(display.currentSpace, 0, int(display.spaces.size()) - 1);
     }
     scenario.activeDisplay = displays.isEmpty() ? 0 : std::clamp(activeDisplay, 0, int(displays.size()) - 1);
+    scenario.dock.display = displays.isEmpty() ? 0 : std::clamp(dock.display, 0, int(displays.size()) - 1);
     return scenario;
 }
 

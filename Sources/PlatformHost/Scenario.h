@@ -73,6 +73,27 @@ struct HostDisplay
     friend bool operator==(const HostDisplay &, const HostDisplay &) = default;
 };
 
+struct HostDockItem
+{
+    QString title;
+    std::optional<QString> bundleIdentifier;
+
+    friend bool operator==(const HostDockItem &, const HostDockItem &) = default;
+};
+
+// The Dock along the bottom of one display, outside that display's visible frame. Without height it stays hidden,
+// as a Dock that hides itself, and nothing can be clicked there.
+struct HostDock
+{
+    int display = 0;
+    qreal height = 0;
+    QList<HostDockItem> items;
+
+    friend bool operator==(const HostDock &, const HostDock &) = default;
+
+    static QList<HostDockItem> standardItems();
+};
+
 struct GeneratorOptions
 {
     int displays = 1;
@@ -85,6 +106,8 @@ struct GeneratorOptions
     bool placeholdersCoverDesktops = false;
     QSizeF displaySize = QSizeF(1920, 1080);
     qreal menuBarHeight = 25;
+    // A Dock of this height on the first display, with the standard items; 0 leaves it hidden.
+    qreal dockHeight = 0;
     int operatingSystemMajorVersion = 26;
 };
 
@@ -101,6 +124,7 @@ struct Scenario
     // The Spaces inventory reports one entry "Main" (the first display's Spaces), as with shared Spaces.
     bool inventoryUsesMainIdentifier = false;
     QList<RunningApplication> applications = systemApplications();
+    HostDock dock;
 
     friend bool operator==(const Scenario &, const Scenario &) = default;
 
@@ -116,6 +140,10 @@ struct Scenario
     // Stable identities derived from a number, so that generated scenarios compare equal run after run.
     static QUuid displayUuid(int index);
     static QUuid spaceUuid(quint64 managedSpaceId);
+
+    // Shows the Dock on the display (the standard items when it has none) and takes its strip off the bottom of
+    // that display's visible frame, unless the visible frame already leaves the room.
+    void placeDock(qreal height, int display = 0);
 
     quint64 nextManagedSpaceId() const;
     quint32 nextWindowId() const;

@@ -270,6 +270,38 @@ RunningApplication readApplication(const QJsonValue &value, const QString &path)
     return application;
 }
 
+HostDockItem readDockItem(const QJsonValue &value, const QString &path)
+{
+    ObjectReader reader(value, path);
+    HostDockItem item;
+    item.title = readString(reader.take(QStringLiteral("title")), reader.pathOf(QStringLiteral("title")));
+    if (reader.has(QStringLiteral("bundleIdentifier"))) {
+        item.bundleIdentifier = readString(reader.take(QStringLiteral("bundleIdentifier")),
+                                           reader.pathOf(QStringLiteral("bundleIdentifier")));
+    }
+    reader.finish();
+    return item;
+}
+
+void readDock(const QJsonValue &value, const QString &path, Scenario &scenario)
+{
+    ObjectReader reader(value, path);
+    const int display =
+        int(reader.optional(QStringLiteral("display"), qint64(0), [&](const QJsonValue &v, const QString &p) {
+            return readInteger(v, p, 0, std::max<qsizetype>(0, scenario.displays.size() - 1));
+        }));
+    const qreal height = reader.optional(QStringLiteral("height"), 64.0, readPositive);
+    if (reader.has(QStringLiteral("items"))) {
+        const QString itemsPath = reader.pathOf(QStringLiteral("items"));
+        const QJsonArray items = readArray(reader.take(QStringLiteral("items")), itemsPath);
+        for (int i = 0; i < items.size(); ++i) {
+            scenario.dock.items.append(readDockItem(items.at(i), itemsPath + QStringLiteral("[%1]").arg(i)));
+        }
+    }
+    reader.finish();
+    scenario.placeDock(height, display);
+}
+
 Scenario readGenerated(const QJsonValue &value, const QString &path)
 {
     ObjectReader reader(value, path);
@@ -287,6 +319,7 @@ Scenario readGenerated(const QJsonValue &value, const QString &path)
     options.placeholdersCoverDesktops =
         reader.optional(QStringLiteral("placeholdersCoverDesktops"), options.placeholdersCoverDesktops, readBool);
     options.displaySize = reader.optional(QStringLiteral("displaySize"), options.displaySize, readSize);
+    options.dockHeight = reader.optional(QStringLiteral("dockHeight"), options.dockHeight, readPositive);
     reader.finish();
     return Scenario::generate(options);
 }
@@ -326,6 +359,9 @@ Scenario readScenario(const QJsonValue &value)
             scenario.applications.append(
                 readApplication(applications.at(i), QStringLiteral("applications[%1]").arg(i)));
         }
+    }
+    if (reader.has(QStringLiteral("dock"))) {
+        readDock(reader.take(QStringLiteral("dock")), QStringLiteral("dock"), scenario);
     }
     reader.finish();
 

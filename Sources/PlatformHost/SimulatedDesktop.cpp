@@ -35,6 +35,7 @@ SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, const QString &stat
     , m_stateFolder(stateFolder)
 {
     touchSpacesPreferences();
+    rebuildDock();
 }
 
 SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, Concurrency::Scheduler &scheduler,
@@ -45,6 +46,7 @@ SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, Concurrency::Schedu
     , m_stateFolder(stateFolder)
 {
     touchSpacesPreferences();
+    rebuildDock();
 }
 
 SimulatedDesktop::~SimulatedDesktop() = default;
@@ -71,6 +73,7 @@ void SimulatedDesktop::loadScenario(const Scenario &scenario)
     {
         QMutexLocker locker(&m_mutex);
         m_scenario = scenario.normalised();
+        rebuildDock();
     }
     Q_EMIT screensChanged();
     Q_EMIT runningApplicationsChanged();
@@ -165,6 +168,7 @@ void SimulatedDesktop::closeMissionControl()
             return;
         }
         m_missionControlOpen = false;
+        m_insertionPreview.reset();
         m_tree.clear();
         m_servingPid.reset();
         if (m_launcherPid) {
@@ -173,6 +177,7 @@ void SimulatedDesktop::closeMissionControl()
             m_launcherPid.reset();
         }
     }
+    m_missionControlInput.reset();
     Q_EMIT missionControlOpenChanged();
     Q_EMIT runningApplicationsChanged();
 }
@@ -189,7 +194,7 @@ QList<MissionControlThumbnail> SimulatedDesktop::missionControlThumbnails() cons
     if (!m_missionControlOpen || !m_servingPid || m_scenario.displays.isEmpty()) {
         return thumbnails;
     }
-    const MissionControlLayout layout = MissionControlLayout::compute(m_scenario);
+    const MissionControlLayout layout = MissionControlLayout::compute(m_scenario, m_insertionPreview);
     const QRectF &first = m_scenario.displays.first().frame;
     for (int d = 0; d < layout.displays.size(); ++d) {
         const HostDisplay &display = m_scenario.displays.at(d);
@@ -209,6 +214,25 @@ QList<Element> SimulatedDesktop::elementsWithIdentifier(const QString &identifie
 {
     QMutexLocker locker(&m_mutex);
     return m_tree.elementsWithIdentifier(identifier);
+}
+
+std::optional<InsertionPreview> SimulatedDesktop::insertionPreview() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_insertionPreview;
+}
+
+void SimulatedDesktop::setInsertionPreview(const std::optional<InsertionPreview> &preview)
+{
+    assertMainThread();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_missionControlOpen || m_insertionPreview == preview) {
+            return;
+        }
+        m_insertionPreview = preview;
+    }
+    refreshMissionControl();
 }
 
 void SimulatedDesktop::switchToSpace(int displayIndex, int spaceIndex)
@@ -286,6 +310,37 @@ bool SimulatedDesktop::removeSpace(int displayIndex, int spaceIndex)
     return true;
 }
 
+bool SimulatedDesktop::moveWindow(quint32 wid, int displayIndex, int spaceIndex)
+{
+    assertMainThread();
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!isValidDisplay(displayIndex) || spaceIndex < 0 ||
+            spaceIndex >= m_scenario.displays.at(displayIndex).spaces.size() ||
+            m_scenario.displays.at(displayIndex).spaces.at(spaceIndex).type != SpaceType::Desktop) {
+            qCWarning(lcHost) << "No desktop" << spaceIndex << "on display" << displayIndex << "to move a window to";
+            return false;
+        }
+        std::optional<HostWindow> moved;
+        for (HostDisplay &display : m_scenario.displays) {
+            for (HostSpace &space : display.spaces) {
+                for (qsizetype w = 0; w < space.windows.size() && !moved; ++w) {
+                    if (space.windows.at(w).wid == wid) {
+                        moved = space.windows.takeAt(w);
+                    }
+                }
+            }
+        }
+        if (!moved) {
+            qCWarning(lcHost) << "No window" << wid << "to move";
+            return false;
+        }
+        m_scenario.displays[displayIndex].spaces[spaceIndex].windows.append(*moved);
+    }
+    spacesDidChange();
+    return true;
+}
+
 void SimulatedDesktop::setActiveDisplay(int displayIndex)
 {
     assertMainThread();
@@ -314,6 +369,7 @@ void SimulatedDesktop::launchApplication(const RunningApplication &application)
             return;
         }
         m_scenario.applications.append(application);
+        rebuildDock();
     }
     Q_EMIT runningApplicationsChanged();
     refreshMissionControl();
@@ -328,6 +384,7 @@ void SimulatedDesktop::terminateApplication(qint32 pid)
         if (m_scenario.applications.removeIf([pid](const RunningApplication &app) { return app.pid == pid; }) == 0) {
             return;
         }
+        rebuildDock();
     }
     Q_EMIT runningApplicationsChanged();
     refreshMissionControl();
@@ -395,8 +452,13 @@ void SimulatedDesktop::rebuildMissionControl()
         return;
     }
     m_servingPid = pid;
-    m_tree.buildMissionControl(m_scenario, MissionControlLayout::compute(m_scenario), *pid,
+    m_tree.buildMissionControl(m_scenario, MissionControlLayout::compute(m_scenario, m_insertionPreview), *pid,
                                *pid == pidOf(windowManagerBundleIdentifier()));
+}
+
+void SimulatedDesktop::rebuildDock()
+{
+    m_tree.buildDock(pidOf(dockBundleIdentifier()).value_or(0), DockLayout::compute(m_scenario));
 }
 
 std::optional<AttributeAnswer> SimulatedDesktop::refusal(qint32 pid) const
@@ -440,6 +502,52 @@ AttributeAnswer SimulatedDesktop::elementAtPosition(const Element &application, 
         treePid = *m_servingPid;
     }
     return m_tree.elementAt(treePid, point);
+}
+
+AXError SimulatedDesktop::performAction(const Element &element, const QString &action)
+{
+    std::optional<QString> key;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (const std::optional<AttributeAnswer> refused = refusal(element.pid)) {
+            return refused->error;
+        }
+        key = m_tree.keyOf(element);
+        if (!key) {
+            return element.isApplication() ? AXErrorCode::ActionUnsupported : AXErrorCode::InvalidElement;
+        }
+    }
+    if (action != QLatin1String("AXPress")) {
+        return AXErrorCode::ActionUnsupported;
+    }
+    std::function<void()> press;
+    if (key->startsWith(QLatin1String("dock/item:"))) {
+        const int index = key->mid(10).toInt();
+        press = [this, index] { m_dock.press(index, true); };
+    } else {
+        const QList<MissionControlThumbnail> thumbnails = missionControlThumbnails();
+        for (const MissionControlThumbnail &thumbnail : thumbnails) {
+            if (thumbnail.element == element) {
+                press = [this, thumbnail] {
+                    switchToSpace(thumbnail.displayIndex, thumbnail.spaceIndex);
+                    closeMissionControl();
+                };
+            }
+        }
+        const Scenario current = scenario();
+        for (int d = 0; d < current.displays.size() && !press; ++d) {
+            if (*key == QStringLiteral("display:%1/add").arg(Screens::uuidString(current.displays.at(d).uuid))) {
+                press = [this, d] { addDesktop(d); };
+            }
+        }
+    }
+    if (!press) {
+        return AXErrorCode::ActionUnsupported;
+    }
+    // Accessibility may be called from any thread; the desktop changes on its own.
+    QMetaObject::invokeMethod(this, press,
+                              QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    return AXErrorCode::Success;
 }
 
 quint64 SimulatedDesktop::elementHash(const Element &element) const
@@ -533,7 +641,7 @@ void SimulatedDesktop::postActiveSpaceChange()
 
 void SimulatedDesktop::deliverToTarget(const Event &event)
 {
-    Q_UNUSED(event);
+    m_router.route(event);
 }
 
 void SimulatedDesktop::recordOpenedUrl(const QUrl &url)

@@ -2,8 +2,12 @@
 
 #include "PlatformHost/Accessibility.h"
 #include "PlatformHost/AccessibilityTree.h"
+#include "PlatformHost/Application.h"
+#include "PlatformHost/Dock.h"
 #include "PlatformHost/EventServices.h"
 #include "PlatformHost/FaultScript.h"
+#include "PlatformHost/InputRouter.h"
+#include "PlatformHost/MissionControlInput.h"
 #include "PlatformHost/MissionControlLayout.h"
 #include "PlatformHost/Scenario.h"
 #include "PlatformHost/Screens.h"
@@ -79,6 +83,9 @@ public:
     Workspace &workspace() { return m_workspace; }
     FaultScript &faults() { return m_faults; }
     EventServices &events() { return m_events; }
+    Application &application() { return m_application; }
+    Dock &dock() { return m_dock; }
+    MissionControlInput &missionControlInput() { return m_missionControlInput; }
     Concurrency::Scheduler &scheduler() { return *m_scheduler; }
 
     // The live model, copied.
@@ -106,6 +113,10 @@ public:
     QList<MissionControlThumbnail> missionControlThumbnails() const;
     // Elements with that "AXIdentifier", in tree order.
     QList<Element> elementsWithIdentifier(const QString &identifier) const;
+    // The row of one display slid aside while a window is held beside it (see MissionControlLayout); only while
+    // Mission Control is open, and cleared when it closes.
+    std::optional<InsertionPreview> insertionPreview() const;
+    void setInsertionPreview(const std::optional<InsertionPreview> &preview);
 
     // Each of these touches the Spaces preferences file; a change of a current Space also posts the active-Space
     // notification. Out-of-range indices are logged and change nothing.
@@ -114,6 +125,8 @@ public:
     std::optional<int> addDesktop(int displayIndex);
     // Refuses to remove a display's last desktop. The current Space moves left when it is the one removed.
     bool removeSpace(int displayIndex, int spaceIndex);
+    // Moves a window to another desktop; refused for a full-screen Space or where the window already is.
+    bool moveWindow(quint32 wid, int displayIndex, int spaceIndex);
     void setActiveDisplay(int displayIndex);
 
     // Adds the application to the running ones and posts its launch notification; a process id already in use
@@ -156,6 +169,7 @@ private:
     AttributeAnswer readAttribute(const Element &element, const QString &attribute);
     AttributeAnswer readAttributeNames(const Element &element) const;
     AttributeAnswer elementAtPosition(const Element &application, const QPointF &point) const;
+    AXError performAction(const Element &element, const QString &action);
     quint64 elementHash(const Element &element) const;
     bool checkTrust(bool prompt);
     const RunningApplication *runningApplication(qint32 pid) const;
@@ -164,6 +178,7 @@ private:
     // Called with the lock held.
     void rebuildMissionControl();
     void refreshMissionControl();
+    void rebuildDock();
 
     void assertMainThread() const;
     bool isValidDisplay(int displayIndex) const;
@@ -177,6 +192,7 @@ private:
     mutable QMutex m_mutex;
     Scenario m_scenario;
     bool m_missionControlOpen = false;
+    std::optional<InsertionPreview> m_insertionPreview;
     std::optional<qint32> m_launcherPid;
     std::optional<qint32> m_servingPid;
     AccessibilityTree m_tree;
@@ -191,6 +207,10 @@ private:
     Workspace m_workspace{*this};
     FaultScript m_faults{*this};
     EventServices m_events{*this};
+    Application m_application{*this};
+    Dock m_dock{*this};
+    MissionControlInput m_missionControlInput{*this};
+    InputRouter m_router{*this};
 };
 
 } // namespace PlatformHost

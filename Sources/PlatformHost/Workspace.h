@@ -1,14 +1,38 @@
 #pragma once
 
 #include "PlatformHost/NotificationCenter.h"
+#include "PlatformHost/OutputTracker.h"
 #include "PlatformHost/RunningApplication.h"
 
+#include "Concurrency/Clock.h"
+
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QUrl>
 
 namespace PlatformHost {
 
 class SimulatedDesktop;
+
+// How an application answers being activated: it accepts or refuses and, when it accepts, our application resigns
+// active after a delay, or never (the activation did not take the front from us).
+struct ActivationAnswer
+{
+    bool accepted = true;
+    std::optional<Concurrency::Duration> resignsUsAfter = Concurrency::Duration::zero();
+
+    friend bool operator==(const ActivationAnswer &, const ActivationAnswer &) = default;
+};
+
+struct ActivationRequest
+{
+    qint32 pid = 0;
+    std::optional<QString> bundleIdentifier;
+    bool accepted = false;
+
+    friend bool operator==(const ActivationRequest &, const ActivationRequest &) = default;
+};
 
 // The shared workspace: running applications, its notification center and opening URLs. The host posts a launch
 // notification when an application starts (Mission Control's launcher each time Mission Control opens) and an
@@ -31,9 +55,20 @@ public:
     // Records the URL (see SimulatedDesktop::openedUrls) and answers whether it was one.
     bool openURL(const QUrl &url);
 
+    // Brings another running application forward, ignoring the others, as its scripted answer says (by default it
+    // accepts and ours resigns active on the next turn). False for a process that is not running. Main thread.
+    bool activateApplication(qint32 pid);
+    // The answer of every application with this bundle identifier, until cleared.
+    void setActivationAnswer(const QString &bundleIdentifier, const ActivationAnswer &answer);
+    void clearActivationAnswers();
+    std::shared_ptr<OutputTracker<ActivationRequest>> track_activations() { return m_activations.track(); }
+
 private:
     SimulatedDesktop &m_desktop;
     NotificationCenter m_notificationCenter;
+    mutable QMutex m_mutex;
+    QHash<QString, ActivationAnswer> m_answers;
+    OutputTrackers<ActivationRequest> m_activations;
 };
 
 } // namespace PlatformHost

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include <functional>
+
+namespace PlatformHost {
+
+class SimulatedDesktop;
+
+// The commands the host takes from outside the process, one JSON object each, answered by one JSON object: {"ok":
+// true, …} or {"ok": false, "error": "…"}. Every argument is checked for its type and range and unknown keys are
+// refused; the commands only drive the simulated desktop: none names a file or runs anything.
+//
+//   {"command": "open-mission-control"} / {"command": "close-mission-control"}
+//   {"command": "spaces"}                          displays, their Spaces and current Space
+//   {"command": "switch-space", "display": D, "index": I}
+//   {"command": "add-space", "display": D}         answers the new Space's "index"
+//   {"command": "remove-space", "display": D, "index": I}
+//   {"command": "thumbnails"}                      the thumbnails' frames while Mission Control is open
+//   {"command": "windows"}                         the process's visible top-level windows and their widgets
+//   {"command": "click", "x": X, "y": Y}           a person's click, through every tap
+//   {"command": "type", "text": "…"}               a person's typing, one key stroke per character
+//   {"command": "key", "name": "Return"}           Return, Escape, Tab, Delete, Space, a letter or a digit
+//   {"command": "trust", "trusted": true}
+//   {"command": "os-version", "version": 27}
+//
+// Coordinates and frames are screen pixels with the origin at the top-left of the first display, as a person sees
+// them (the event system's global coordinates). Input commands answer once their events were delivered. Main
+// thread.
+class HostControlCommands
+{
+public:
+    using Reply = std::function<void(const QJsonObject &)>;
+
+    explicit HostControlCommands(SimulatedDesktop &desktop);
+
+    // Answers through `reply`, at once or after the posted events reached their targets.
+    void execute(const QJsonObject &request, const Reply &reply);
+
+    static QJsonObject failure(const QString &message);
+
+private:
+    QJsonObject spaces() const;
+    QJsonObject thumbnails() const;
+    QJsonObject windows() const;
+
+    SimulatedDesktop &m_desktop;
+};
+
+} // namespace PlatformHost

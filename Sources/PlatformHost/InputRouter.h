@@ -1,0 +1,55 @@
+#pragma once
+
+#include "PlatformHost/Event.h"
+
+#include <QPointer>
+#include <QWindow>
+
+#include <optional>
+
+namespace PlatformHost {
+
+class SimulatedDesktop;
+
+// Takes each event that passed every tap to what is under it, as the window server would.
+//
+// Mouse events go to the frontmost of, in this order: our windows above the Dock's level, the Dock's strip, the
+// stand-in Mission Control while it is open (over every display), our other windows. A press holds its target
+// until the button goes up, so drags and the release follow it. A press on one of our ordinary windows (level 0)
+// activates the application and makes that window key; a press anywhere else brings another application forward, so
+// ours resigns active. Panels (any other level) take clicks without activating.
+//
+// Key events go to our application while it is active: its local key-down monitors first, then its key window,
+// if it has one. Otherwise Mission Control takes them while it is open; else the front application does, and
+// nothing of ours hears them.
+class InputRouter
+{
+public:
+    // Our windows at a higher level stay over the Dock and Mission Control.
+    static constexpr int dockLevel = 20;
+
+    explicit InputRouter(SimulatedDesktop &desktop);
+
+    void route(const Event &event);
+
+private:
+    enum class Target {
+        Nothing,
+        Window,
+        Dock,
+        MissionControl,
+    };
+
+    Target targetAt(const QPointF &point, QWindow **window) const;
+    void press(Target target, QWindow *window);
+    void deliverMouse(Target target, QWindow *window, const Event &event);
+    void routeKey(const Event &event);
+
+    SimulatedDesktop &m_desktop;
+    bool m_buttonDown = false;
+    Target m_grab = Target::Nothing;
+    QPointer<QWindow> m_grabWindow;
+    std::optional<int> m_pressedDockItem;
+};
+
+} // namespace PlatformHost

@@ -1,0 +1,81 @@
+#include "PlatformHost/DesktopHost.h"
+#include "PlatformHost/HostControlServer.h"
+#include "PlatformHost/SimulatedDesktop.h"
+
+#include "Concurrency/QtScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace PlatformHost;
+
+// The host a running program builds: its scenario, state and control socket all come from the host's own folders,
+// which this test points into a temporary folder.
+class tst_DesktopHost : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void takesItsScenarioFromItsConfigurationFile();
+    void aBrokenScenarioFallsBackToTheMachinesScreens();
+
+private:
+    void writeScenario(const QByteArray &json);
+
+    QTemporaryDir m_home;
+    Concurrency::QtScheduler m_scheduler;
+};
+
+void tst_DesktopHost::init()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u"config"_qs)));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath(u"state"_qs)));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_home.path()));
+    QFile::remove(DesktopHost::scenarioFilePath());
+}
+
+void tst_DesktopHost::writeScenario(const QByteArray &json)
+{
+    const QString path = DesktopHost::scenarioFilePath();
+    QVERIFY(path.startsWith(m_home.path()));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(json);
+}
+
+void tst_DesktopHost::takesItsScenarioFromItsConfigurationFile()
+{
+    writeScenario(R"({"generate": {"displays": 2, "desktopsPerDisplay": 5}, "dock": {"height": 50}})");
+    DesktopHost host(m_scheduler);
+
+    const Scenario scenario = host.desktop().scenario();
+    QCOMPARE(scenario.displays.size(), 2);
+    QCOMPARE(scenario.displays.at(1).spaces.size(), 5);
+    QCOMPARE(scenario.dock.height, 50);
+    QCOMPARE(scenario.dock.items, HostDock::standardItems());
+    QCOMPARE(host.controlServer().socketPath(), m_home.filePath(u"verrow-desktop-host"_qs));
+    QVERIFY(host.desktop().spacesPreferencesFilePath().startsWith(m_home.filePath(u"state/verrow-desktop-host"_qs)));
+    QVERIFY(QFileInfo::exists(host.desktop().spacesPreferencesFilePath()));
+}
+
+void tst_DesktopHost::aBrokenScenarioFallsBackToTheMachinesScreens()
+{
+    writeScenario(R"({"generate": {"displays": "two"}})");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Ignoring the scenario .* generate.displays: expected"_qs));
+    DesktopHost host(m_scheduler);
+
+    const Scenario scenario = host.desktop().scenario();
+    QVERIFY(!scenario.displays.isEmpty());
+    QCOMPARE(scenario.displays.first().spaces.size(), 4);
+    QCOMPARE(scenario.dock.height, 64);
+    QVERIFY(host.controlServer().isListening());
+}
+
+QTEST_MAIN(tst_DesktopHost)
+#include "tst_DesktopHost.moc"
