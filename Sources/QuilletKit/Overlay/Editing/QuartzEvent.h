@@ -21,10 +21,10 @@ enum class QuartzEventType : quint32 {
     tapDisabledByUserInput = 0xFFFFFFFF,
 };
 
-// The bit of an event mask that asks for one type (types 0 to 63).
+// The bit of an event mask that asks for one type; none for the tap notifications, which every tap receives.
 constexpr quint64 quartzEventMaskBit(QuartzEventType type)
 {
-    return quint64(1) << quint32(type);
+    return quint32(type) < 64 ? quint64(1) << quint32(type) : 0;
 }
 
 // The type's number for trace lines, taken as signed.
