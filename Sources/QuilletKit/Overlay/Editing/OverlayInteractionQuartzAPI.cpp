@@ -58,7 +58,7 @@ std::optional<QuartzEvent> StubbedOverlayInteractionQuartzAPI::simulate_event(co
         if (!(created.at(entry.record).eventsOfInterest & quartzEventMaskBit(current->type))) {
             continue;
         }
-        std::optional<QuartzEvent> answer = entry.callback(nullptr, current->type, *current);
+        std::optional<QuartzEvent> answer = entry.callback(QuartzEventTapProxy{}, current->type, *current);
         if (created.at(entry.record).options == QuartzEventTapOptions::active) {
             current = std::move(answer);
         }

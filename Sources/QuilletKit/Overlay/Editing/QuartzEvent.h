@@ -59,6 +59,8 @@ struct QuartzEvent
     // Mouse events.
     qint64 mouseButton = 0;
     qint64 clickState = 0;
+    // Which event source state the event was posted from.
+    qint64 sourceStateId = 0;
 
     friend bool operator==(const QuartzEvent &, const QuartzEvent &) = default;
 };

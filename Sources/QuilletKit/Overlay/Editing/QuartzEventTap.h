@@ -21,9 +21,13 @@ enum class QuartzEventTapOptions {
     listenOnly,
 };
 
-// The tap's position in the stream, for posting an event that continues from there. Opaque; null when the event
-// did not come through a tap.
-using QuartzEventTapProxy = const void *;
+// The tap an event is passing through, for posting an event that continues from there. Opaque.
+struct QuartzEventTapProxy
+{
+    quint64 handle = 0;
+
+    friend bool operator==(const QuartzEventTapProxy &, const QuartzEventTapProxy &) = default;
+};
 
 // Called on the main thread for every event of the tap's mask: answers the event to let through (possibly changed)
 // or none to swallow it. A listen-only tap's answer is ignored.
