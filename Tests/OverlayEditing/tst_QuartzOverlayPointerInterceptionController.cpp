@@ -186,6 +186,7 @@ private Q_SLOTS:
     void theTapIsMadeOnceAndReEnabledByEveryArm();
     void armingTheSameRegionsTracesOnce();
     void configuringTheWorkaroundsClearsASuppressedRelease();
+    void traceLinesTellWhatEachPressWasTakenFor();
     void aWindowDroppedBesideTheStripIsHeldUntilThePreview();
     void aHeldReleaseGoesBackAtTheDeadlineWithoutFurtherEvents();
     void aStripReadingThatOutlivesADisarmIsDropped();
@@ -451,6 +452,38 @@ void tst_QuartzOverlayPointerInterceptionController::configuringTheWorkaroundsCl
     play({down(onBackground)});
     m_controller->configureWorkarounds({});
     QCOMPARE(play({up(onBackground)}), QStringList{QStringLiteral("pass")});
+}
+
+void tst_QuartzOverlayPointerInterceptionController::traceLinesTellWhatEachPressWasTakenFor()
+{
+    // Every press asks the hit test, also those on a region or a thumbnail.
+    make({elsewhere, elsewhere, elsewhere, background});
+    m_controller->configureWorkarounds(version27Repairs);
+    armDefault();
+    m_trace.clear();
+    play({down(onToggleA), up(onToggleA), down(onThumbA), drag(onThumbA + QPointF(0, 20)),
+          up(onThumbA + QPointF(0, 20)), down({1000.7, 600.2}), down(onBackground)});
+    const QString a = deskA.rawValue();
+    const QString b = deskB.rawValue();
+    QCOMPARE(m_trace,
+             (QStringList{
+                 QStringLiteral("[pointer] rename-owned id=") + a + QStringLiteral(" at=382,842"),
+                 QStringLiteral("[pointer] rename-trigger id=") + a + QStringLiteral(" at=382,842"),
+                 QStringLiteral("[pointer] desktop-owned id=") + a + QStringLiteral(" at=200,930 nearestRename=") + a +
+                     QStringLiteral(" dx=-170 dy=76"),
+                 QStringLiteral("[reorder] threshold id=") + a + QStringLiteral(" start=200,930"),
+                 QStringLiteral("[reorder] drop id=") + a + QStringLiteral(" at=200,910"),
+                 QStringLiteral("[pointer] empty-desktop-candidate enabled=true decision=false raw=1000,600 "
+                                "appKit=1000,479 identifier=mc.spaces.add role=AXButton hitError=0 hitFrame=nil "
+                                "chain=[0:role=AXButton,subrole=nil,id=mc.spaces.add,title=nil]"),
+                 QStringLiteral("[pointer] passthrough at=1000,479 nearestRename=") + b +
+                     QStringLiteral(":dx=534:dy=-386 nearestDesktop=") + b +
+                     QStringLiteral(":dx=280:dy=-380 armedRename=3 armedDesktop=3"),
+                 QStringLiteral("[pointer] empty-desktop-candidate enabled=true decision=true raw=1000,600 "
+                                "appKit=1000,480 identifier=mc.display role=AXGroup hitError=0 hitFrame=nil "
+                                "chain=[0:role=AXGroup,subrole=nil,id=mc.display,title=nil]"),
+                 QStringLiteral("[pointer] mission-control-repair from=1000,480 to=250,945 activation=none"),
+             }));
 }
 
 void tst_QuartzOverlayPointerInterceptionController::aWindowDroppedBesideTheStripIsHeldUntilThePreview()

@@ -76,6 +76,18 @@ std::optional<std::pair<const Item *, QPointF>> nearest(const QList<Item> &items
     return best;
 }
 
+// "none", or the nearest item's identity and offset, the parts joined by `separator`.
+template<typename Item>
+QString nearestText(const QList<Item> &items, const QPointF &point, const QString &separator)
+{
+    const auto found = nearest(items, point);
+    if (!found) {
+        return QStringLiteral("none");
+    }
+    return found->first->identity.rawValue() + separator + QStringLiteral("dx=") + coordinate(found->second.x()) +
+           separator + QStringLiteral("dy=") + coordinate(found->second.y());
+}
+
 bool isButtonEvent(QuartzEventType type)
 {
     return type == QuartzEventType::leftMouseDown || type == QuartzEventType::leftMouseUp ||
@@ -457,7 +469,8 @@ QuartzOverlayPointerInterceptionController::processMouseDown(const QPointF &loca
             // Mission Control sees the press too and may start its own thumbnail drag.
             m_pendingDesktopDrag = PendingDesktopDrag{desktop.identity, location, false};
             trace(QStringLiteral("[pointer] desktop-owned id=") + desktop.identity.rawValue() + QStringLiteral(" at=") +
-                  pointText(location) + QStringLiteral(" nearestRename=") + nearestRenameText(location));
+                  pointText(location) + QStringLiteral(" nearestRename=") +
+                  nearestRenameText(location, QStringLiteral(" ")));
             return {};
         }
     }
@@ -499,10 +512,9 @@ QuartzOverlayPointerInterceptionController::processMouseDown(const QPointF &loca
 
     if (!candidate) {
         trace(QStringLiteral("[pointer] passthrough at=") + pointText(location) + QStringLiteral(" nearestRename=") +
-              nearestRenameText(location).replace(QLatin1Char(' '), QLatin1Char(':')) +
-              QStringLiteral(" nearestDesktop=") + nearestDesktopText(location) + QStringLiteral(" armedRename=") +
-              QString::number(m_regions.size()) + QStringLiteral(" armedDesktop=") +
-              QString::number(m_desktopRegions.size()));
+              nearestRenameText(location, QStringLiteral(":")) + QStringLiteral(" nearestDesktop=") +
+              nearestDesktopText(location) + QStringLiteral(" armedRename=") + QString::number(m_regions.size()) +
+              QStringLiteral(" armedDesktop=") + QString::number(m_desktopRegions.size()));
         return {false, OverlayPointerEvents::OutsideStripMouseDown{location}};
     }
     const std::optional<QPointF> target = firstDesktopLocation(location);
@@ -585,26 +597,15 @@ std::optional<QPointF> QuartzOverlayPointerInterceptionController::firstDesktopL
     return std::nullopt;
 }
 
-// "none", or "<identity> dx=<dx> dy=<dy>".
-QString QuartzOverlayPointerInterceptionController::nearestRenameText(const QPointF &point) const
+QString QuartzOverlayPointerInterceptionController::nearestRenameText(const QPointF &point,
+                                                                      const QString &separator) const
 {
-    const auto found = nearest(m_regions, point);
-    if (!found) {
-        return QStringLiteral("none");
-    }
-    return found->first->identity.rawValue() + QStringLiteral(" dx=") + coordinate(found->second.x()) +
-           QStringLiteral(" dy=") + coordinate(found->second.y());
+    return nearestText(m_regions, point, separator);
 }
 
-// "none", or "<identity>:dx=<dx>:dy=<dy>".
 QString QuartzOverlayPointerInterceptionController::nearestDesktopText(const QPointF &point) const
 {
-    const auto found = nearest(m_desktopRegions, point);
-    if (!found) {
-        return QStringLiteral("none");
-    }
-    return found->first->identity.rawValue() + QStringLiteral(":dx=") + coordinate(found->second.x()) +
-           QStringLiteral(":dy=") + coordinate(found->second.y());
+    return nearestText(m_desktopRegions, point, QStringLiteral(":"));
 }
 
 } // namespace QuilletKit

@@ -154,7 +154,7 @@ private:
     void installTapIfNeeded();
     QPointF appKitLocation(const QPointF &rawLocation) const;
     double uptimeSeconds() const;
-    QString nearestRenameText(const QPointF &point) const;
+    QString nearestRenameText(const QPointF &point, const QString &separator) const;
     QString nearestDesktopText(const QPointF &point) const;
     void trace(const QString &line) const;
 
