@@ -21,10 +21,10 @@ enum class QuartzEventType : quint32 {
     tapDisabledByUserInput = 0xFFFFFFFF,
 };
 
-// The bit of an event mask that asks for one type (types 0 to 63).
+// The bit of an event mask that asks for one type; none for the tap notifications, which every tap receives.
 constexpr quint64 quartzEventMaskBit(QuartzEventType type)
 {
-    return quint64(1) << quint32(type);
+    return quint32(type) < 64 ? quint64(1) << quint32(type) : 0;
 }
 
 // The type's number for trace lines, taken as signed.
@@ -59,6 +59,8 @@ struct QuartzEvent
     // Mouse events.
     qint64 mouseButton = 0;
     qint64 clickState = 0;
+    // Which event source state the event was posted from.
+    qint64 sourceStateId = 0;
 
     friend bool operator==(const QuartzEvent &, const QuartzEvent &) = default;
 };
