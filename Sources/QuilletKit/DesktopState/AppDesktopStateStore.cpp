@@ -9,6 +9,7 @@
 #include "Concurrency/SystemWallClock.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QThread>
@@ -64,10 +65,22 @@ void AppDesktopStateStore::load()
     applyLoadedState();
 }
 
+bool AppDesktopStateStore::hasUsableFilePath() const
+{
+    // A relative path (no data folder could be found) would read and write whatever folder the process happens to
+    // run in: the store then keeps the names in memory only.
+    return QDir::isAbsolutePath(m_filePath);
+}
+
 void AppDesktopStateStore::applyLoadedState()
 {
-    const SanitizedPersistedState loaded =
-        PersistedStateLoader::loadPersistedState(m_filePath, *m_fileManager, m_boundary);
+    if (!hasUsableFilePath()) {
+        m_boundary.report(QStringLiteral("No usable location for the persisted desktop model; keeping it in memory"));
+    }
+    const SanitizedPersistedState loaded = hasUsableFilePath()
+                                               ? PersistedStateLoader::loadPersistedState(m_filePath, *m_fileManager,
+                                                                                          m_boundary)
+                                               : SanitizedPersistedState{};
     m_backupBeforeReplacing = loaded.needsBackupBeforeReplacing();
     setAXOverlayRecords(loaded.records);
     setPalette(loaded.palette);
@@ -179,7 +192,7 @@ void AppDesktopStateStore::resetState()
     setPalette(DesktopPalette::defaultPalette());
     setVisibleStripState({});
     setSyncStatus(AXOverlaySyncStatus::pending());
-    if (!m_fileManager->fileExists(m_filePath)) {
+    if (!hasUsableFilePath() || !m_fileManager->fileExists(m_filePath)) {
         return;
     }
     // The user asked to forget everything, the unusable file included.
@@ -206,7 +219,7 @@ bool AppDesktopStateStore::persistDurableState(const std::optional<ChangeEvent> 
     if (m_backupBeforeReplacing && !backUpUnusableFile()) {
         return false;
     }
-    if (!m_fileManager->createDirectory(QFileInfo(m_filePath).path()) ||
+    if (!hasUsableFilePath() || !m_fileManager->createDirectory(QFileInfo(m_filePath).path()) ||
         !m_fileManager->writeAtomically(m_filePath, encoded)) {
         m_boundary.report(QStringLiteral("Failed to write persisted desktop model"));
         return false;

@@ -106,6 +106,7 @@ private:
         QString details;
     };
 
+    bool hasUsableFilePath() const;
     void applyLoadedState();
     bool persistDurableState(const std::optional<ChangeEvent> &event);
     bool backUpUnusableFile();

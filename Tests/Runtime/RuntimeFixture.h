@@ -1,0 +1,243 @@
+#pragma once
+
+#include "PlatformHost/Scenario.h"
+#include "PlatformHost/SimulatedDesktop.h"
+#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
+#include "QuilletKit/DesktopState/AppDesktopStateStore.h"
+#include "QuilletKit/DesktopState/DesktopStateFileManager.h"
+#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
+#include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
+#include "QuilletKit/MissionControl/MissionControlStateObserver.h"
+#include "QuilletKit/MissionControl/SystemWorkspaceLaunchNotificationAPI.h"
+#include "QuilletKit/MissionControl/WorkspaceMissionControlSignalMonitor.h"
+#include "QuilletKit/Overlay/Editing/OverlayInteractionSessionControlling.h"
+#include "QuilletKit/Overlay/Editing/OverlayPointerInterceptionControlling.h"
+#include "QuilletKit/Overlay/OverlayCoordinator.h"
+#include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
+#include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
+#include "QuilletKit/Permissions/PermissionStatusCoordinator.h"
+#include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/Platform/SystemSettingsOpening.h"
+#include "QuilletKit/Platform/UserDefaults.h"
+#include "QuilletKit/Runtime/AppRuntime.h"
+#include "QuilletKit/Runtime/AppRuntimeOverlayVisualCoordinator.h"
+#include "QuilletKit/Runtime/AppRuntimeRefreshCoordinator.h"
+#include "QuilletKit/Runtime/DebugLogStore.h"
+#include "QuilletKit/Runtime/LaunchAtLoginStore.h"
+#include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
+#include "QuilletKit/Runtime/SystemLaunchAtLoginController.h"
+#include "Support/ManualWallClock.h"
+#include "Support/VirtualBackgroundExecutor.h"
+#include "Support/VirtualScheduler.h"
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The whole runtime composed over the simulated desktop, the virtual scheduler and the real state store writing a
+// real file, with the three overlay collaborators that put things on screen or take input replaced by recorders:
+// the presenter keeps the layouts it was last given, the pointer tap keeps its armed regions and can be "clicked",
+// the interaction session can be "typed" into.
+namespace RuntimeFixture {
+
+using namespace QuilletKit;
+using namespace std::chrono_literals;
+
+class NoSettings final : public SystemSettingsOpening
+{
+public:
+    void openSettings(const QUrl &) override {}
+};
+
+class RecordingPresenter final : public OverlayPresenting
+{
+public:
+    void showNativeDropTarget(const std::optional<QRectF> &) override {}
+    void hideAll() override
+    {
+        layouts.clear();
+        ++hideAllCount;
+        journal.append(QStringLiteral("hideAll"));
+    }
+    void syncOverlay(OverlayCoordinator &coordinator, const QList<OverlayDesktopLayout> &given) override
+    {
+        layouts = coordinator.isVisible() ? given : QList<OverlayDesktopLayout>();
+        ++syncCount;
+        journal.append(QStringLiteral("present ") + QString::number(given.size()));
+    }
+
+    QList<OverlayDesktopLayout> layouts;
+    int syncCount = 0;
+    int hideAllCount = 0;
+    QStringList journal;
+};
+
+class RecordingPointerInterception final : public OverlayPointerInterceptionControlling
+{
+public:
+    void arm(const QList<OverlayInteractionRegion> &given, const QList<OverlayDesktopRegion> &,
+             WeakInterface<OverlayPointerInterceptionDelegate> givenDelegate, DebugLog) override
+    {
+        regions = given;
+        delegate = givenDelegate;
+        armed = true;
+    }
+    void configureWorkarounds(const QSet<MissionControlWorkaround> &given) override { workarounds.append(given); }
+    void refreshNativeDrop(std::function<void()> done) override
+    {
+        if (done) {
+            done();
+        }
+    }
+    void disarm() override
+    {
+        regions.clear();
+        armed = false;
+        ++disarmCount;
+    }
+
+    // A click on an armed region, as the tap reports it on mouse-up.
+    bool click(const OverlayInteractionRegion &region)
+    {
+        if (!armed || !delegate || !regions.contains(region)) {
+            return false;
+        }
+        delegate.get()->overlayPointerInterceptionDidReceive(OverlayPointerEvents::InteractionHit{region});
+        return true;
+    }
+
+    QList<OverlayInteractionRegion> regions;
+    WeakInterface<OverlayPointerInterceptionDelegate> delegate;
+    QList<QSet<MissionControlWorkaround>> workarounds;
+    bool armed = false;
+    int disarmCount = 0;
+};
+
+class RecordingInteractionSession final : public OverlayInteractionSessionControlling
+{
+public:
+    void beginOverlayInteractionSession(WeakInterface<OverlayInteractionSessionDelegate> given) override
+    {
+        delegate = given;
+    }
+    void focusOverlayTextInput() override { ++focusCount; }
+    void restoreMissionControlInteraction() override { ++restoreCount; }
+    void repairMissionControlClick(const MissionControlClickRepair &) override {}
+    void endOverlayInteractionSession() override { delegate = {}; }
+
+    // Keys as the session's key tap sees them.
+    void type(const QString &text)
+    {
+        for (const QChar character : text) {
+            key(QString(character), 0);
+        }
+    }
+    void key(const QString &chars, quint16 keyCode)
+    {
+        if (delegate) {
+            delegate.get()->overlayInteractionSessionDidReceiveInput(OverlayInputEventSource::quartz, chars, keyCode,
+                                                                     {});
+        }
+    }
+    void pressReturn() { key(QStringLiteral("\\r"), 36); }
+
+    WeakInterface<OverlayInteractionSessionDelegate> delegate;
+    int focusCount = 0;
+    int restoreCount = 0;
+};
+
+struct Options
+{
+    int desktops = 4;
+    int displays = 1;
+    int operatingSystemMajorVersion = 26;
+    QHash<QString, QVariant> preferences;
+    // Where the store writes; empty: the fixture's own folder.
+    QString stateFilePath;
+};
+
+class Runtime
+{
+public:
+    explicit Runtime(const Options &options = {})
+        : desktop(scenario(options), scheduler, folder.filePath(QStringLiteral("host")))
+        , spaceReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()))
+        , stripService(std::make_shared<AccessibilityMissionControlThumbnailFrameService>(
+              std::make_shared<DockMissionControlAccessibilitySnapshotReader>(desktop), spaceReader,
+              options.operatingSystemMajorVersion, executor))
+        , observer(std::make_shared<MissionControlStateObserver>(stripService, 2))
+        , signalMonitor(std::make_shared<WorkspaceMissionControlSignalMonitor>(
+              std::make_shared<SystemWorkspaceLaunchNotificationAPI>(desktop.workspace()), scheduler))
+        , stateFilePath(options.stateFilePath.isEmpty()
+                            ? folder.filePath(QStringLiteral("data/com.harbrook.verrow/quillet.json"))
+                            : options.stateFilePath)
+        , store(stateFilePath, DesktopStateFileManager::createSystem(),
+                std::make_shared<TestSupport::ManualWallClock>())
+        , overlayCoordinator(settings, {})
+        , launchAtLogin(SystemLaunchAtLoginController::create_null(false, true))
+        , debugLog(200, DebugLogStore::Recording::on)
+        , telemetry(scheduler, [this](const QString &line) { telemetryLines.append(line); })
+        , preferences(options.preferences)
+        , permissions(std::make_shared<SystemAccessibilityPermissionGateway>(desktop.accessibility()))
+        , visualCoordinator(*stripService, presenter,
+                            OverlayDesktopLayoutBuilder(OverlayLayoutMetrics::forOperatingSystemMajorVersion(
+                                options.operatingSystemMajorVersion)),
+                            false, {})
+        , refreshCoordinator(store, *stripService, permissions, overlayCoordinator, visualCoordinator, &telemetry,
+                             executor, [this](const QString &line) { refreshLines.append(line); })
+        , runtime(AppRuntime::Dependencies{overlayCoordinator, launchAtLogin, debugLog, store, store, permissions,
+                                           refreshCoordinator, visualCoordinator, &telemetry, spaceReader, preferences,
+                                           interactionSession, pointerInterception, scheduler},
+                  false, options.operatingSystemMajorVersion)
+    {}
+
+    static PlatformHost::Scenario scenario(const Options &options)
+    {
+        PlatformHost::GeneratorOptions generator;
+        generator.displays = options.displays;
+        generator.desktopsPerDisplay = options.desktops;
+        generator.operatingSystemMajorVersion = options.operatingSystemMajorVersion;
+        return PlatformHost::Scenario::generate(generator);
+    }
+
+    // The session's start: loops with the product's intervals and a first refresh.
+    void start()
+    {
+        runtime.startObservingMissionControl(observer, signalMonitor, 10ms, 10s, 500ms, 10ms);
+        runtime.refreshDesktopTopologyAndOverlay();
+        scheduler.runPending();
+    }
+
+    void advance(Concurrency::Duration duration) { scheduler.advanceBy(duration); }
+
+    QTemporaryDir folder;
+    TestSupport::VirtualScheduler scheduler;
+    TestSupport::VirtualBackgroundExecutor executor{scheduler};
+    PlatformHost::SimulatedDesktop desktop;
+    ActiveDesktopReader spaceReader;
+    std::shared_ptr<AccessibilityMissionControlThumbnailFrameService> stripService;
+    std::shared_ptr<MissionControlStateObserver> observer;
+    std::shared_ptr<WorkspaceMissionControlSignalMonitor> signalMonitor;
+    QString stateFilePath;
+    AppDesktopStateStore store;
+    NoSettings settings;
+    OverlayCoordinator overlayCoordinator;
+    LaunchAtLoginStore launchAtLogin;
+    DebugLogStore debugLog;
+    QStringList telemetryLines;
+    QStringList refreshLines;
+    MissionControlOpenTelemetry telemetry;
+    InMemoryUserDefaults preferences;
+    PermissionStatusCoordinator permissions;
+    RecordingPresenter presenter;
+    RecordingPointerInterception pointerInterception;
+    RecordingInteractionSession interactionSession;
+    AppRuntimeOverlayVisualCoordinator visualCoordinator;
+    AppRuntimeRefreshCoordinator refreshCoordinator;
+    AppRuntime runtime;
+};
+
+} // namespace RuntimeFixture
