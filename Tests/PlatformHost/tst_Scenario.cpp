@@ -13,6 +13,7 @@ class tst_Scenario : public QObject
 private Q_SLOTS:
     void loadsAHandWrittenScenario();
     void generatorShorthandMatchesTheGenerator();
+    void theDockTakesItsStripOffTheVisibleFrame();
     void machineScreensBecomeDisplays();
     void refusesWhatItCannotLoadWhole_data();
     void refusesWhatItCannotLoadWhole();
@@ -77,6 +78,32 @@ void tst_Scenario::generatorShorthandMatchesTheGenerator()
     QCOMPARE(Scenario::fromJson(json), Scenario::generate(options));
 }
 
+void tst_Scenario::theDockTakesItsStripOffTheVisibleFrame()
+{
+    const QByteArray json = R"({
+        "displays": [{"spaces": [{}]}, {"spaces": [{}], "frame": [1920, 0, 1280, 800]}],
+        "dock": {"display": 1, "height": 70,
+                 "items": [{"title": "Finder", "bundleIdentifier": "com.apple.finder"}, {"title": "Scratch"}]}
+    })";
+    QString error;
+    const std::optional<Scenario> scenario = Scenario::fromJson(json, &error);
+    QVERIFY2(scenario, qPrintable(error));
+    QCOMPARE(scenario->dock.display, 1);
+    QCOMPARE(scenario->dock.items, (QList<HostDockItem>{{QStringLiteral("Finder"), QStringLiteral("com.apple.finder")},
+                                                        {QStringLiteral("Scratch"), std::nullopt}}));
+    QCOMPARE(scenario->displays.at(1).visibleFrame, QRectF(1920, 70, 1280, 730));
+    QCOMPARE(scenario->displays.at(0).visibleFrame, QRectF(0, 0, 1920, 1055));
+
+    // A visible frame that already leaves the room keeps it; no height keeps the Dock hidden.
+    Scenario placed = *scenario;
+    placed.placeDock(50, 1);
+    QCOMPARE(placed.displays.at(1).visibleFrame, QRectF(1920, 70, 1280, 730));
+    GeneratorOptions options;
+    QCOMPARE(Scenario::generate(options).dock.height, 0);
+    options.dockHeight = 64;
+    QCOMPARE(Scenario::generate(options).displays.first().visibleFrame, QRectF(0, 64, 1920, 1080 - 64 - 25));
+}
+
 void tst_Scenario::machineScreensBecomeDisplays()
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
@@ -127,6 +154,12 @@ void tst_Scenario::refusesWhatItCannotLoadWhole_data()
                                            << QStringLiteral("displays[0].spaces[0].windows[0].wid: expected");
     QTest::newRow("both forms") << QByteArray(R"({"generate": {}, "displays": []})")
                                 << QStringLiteral("generate: give either");
+    QTest::newRow("Dock on a missing display")
+        << QByteArray(R"({"displays": [{"spaces": [{}]}], "dock": {"display": 1}})")
+        << QStringLiteral("dock.display: expected a whole number from 0 to 0");
+    QTest::newRow("Dock item without title")
+        << QByteArray(R"({"displays": [{"spaces": [{}]}], "dock": {"items": [{"bundleIdentifier": "x"}]}})")
+        << QStringLiteral("dock.items[0].title: expected a text");
 }
 
 void tst_Scenario::refusesWhatItCannotLoadWhole()
