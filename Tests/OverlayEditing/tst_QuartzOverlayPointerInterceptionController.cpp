@@ -228,8 +228,7 @@ void tst_QuartzOverlayPointerInterceptionController::make(QList<Hit> hits, QList
     m_controller = Controller::create_null(
         std::move(screens), rows(std::move(rowOffsets)),
         [this](const std::optional<QRectF> &target) { m_shownTargets.append(target); }, false,
-        MissionControlHitReader::create_null(hitTree(), QList<qint32>(hits.cbegin(), hits.cend()),
-                                             [spaceReader] { return spaceReader.fullScreenSpaceIDs(); }),
+        MissionControlHitReader::create_null(hitTree(), QList<qint32>(hits.cbegin(), hits.cend()), spaceReader),
         spaceReader, *m_scheduler, *m_executor);
 }
 
@@ -410,7 +409,8 @@ void tst_QuartzOverlayPointerInterceptionController::theTapIsMadeOnceAndReEnable
     const ActiveDesktopReader spaceReader = spaces();
     Controller controller(
         std::make_shared<AppKitScreenFrameReader>(AppKitScreenFrameReader::create_null({firstScreen})), rows({0}), {},
-        false, MissionControlHitReader::create_null({}, {}, {}), spaceReader, quartz, *m_scheduler, *m_executor);
+        false, MissionControlHitReader::create_null({}, {}, spaceReader), spaceReader, quartz, *m_scheduler,
+        *m_executor);
     const auto log = [this](const QString &line) { m_trace.append(line); };
 
     controller.arm({toggleA}, {}, m_delegate.get(), log);
