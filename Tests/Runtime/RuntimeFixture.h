@@ -7,15 +7,26 @@
 #include "QuilletKit/DesktopState/DesktopStateFileManager.h"
 #include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
+#include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
+#include "QuilletKit/MissionControl/AppKitScreenSource.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
+#include "QuilletKit/MissionControl/MissionControlHitReader.h"
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
 #include "QuilletKit/MissionControl/SystemWorkspaceLaunchNotificationAPI.h"
 #include "QuilletKit/MissionControl/WorkspaceMissionControlSignalMonitor.h"
+#include "QuilletKit/Overlay/Editing/AppKitOverlayInteractionSessionController.h"
+#include "QuilletKit/Overlay/Editing/DockActivationAPI.h"
+#include "QuilletKit/Overlay/Editing/MissionControlRepairAPI.h"
+#include "QuilletKit/Overlay/Editing/OverlayInteractionQuartzAPI.h"
 #include "QuilletKit/Overlay/Editing/OverlayInteractionSessionControlling.h"
+#include "QuilletKit/Overlay/Editing/OverlayInteractionSystemAPI.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerInterceptionControlling.h"
+#include "QuilletKit/Overlay/Editing/OverlayPointerQuartzAPI.h"
+#include "QuilletKit/Overlay/Editing/QuartzOverlayPointerInterceptionController.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
 #include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
+#include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
 #include "QuilletKit/Permissions/PermissionStatusCoordinator.h"
 #include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
@@ -38,9 +49,11 @@
 #include <memory>
 
 // The whole runtime composed over the simulated desktop, the virtual scheduler and the real state store writing a
-// real file, with the three overlay collaborators that put things on screen or take input replaced by recorders:
-// the presenter keeps the layouts it was last given, the pointer tap keeps its armed regions and can be "clicked",
-// the interaction session can be "typed" into.
+// real file. By default the three overlay collaborators that put things on screen or take input are recorders: the
+// presenter keeps the layouts it was last given, the pointer tap keeps its armed regions and can be "clicked", the
+// interaction session can be "typed" into. With `realOverlay` the product's own windows, pointer tap and key tap run
+// over the desktop's event services instead (the presenter recorder still sees every pass), and only the
+// application's activation, the Dock and the click repairs stay in memory.
 namespace RuntimeFixture {
 
 using namespace QuilletKit;
@@ -55,20 +68,32 @@ public:
 class RecordingPresenter final : public OverlayPresenting
 {
 public:
-    void showNativeDropTarget(const std::optional<QRectF> &) override {}
+    void showNativeDropTarget(const std::optional<QRectF> &frame) override
+    {
+        if (inner) {
+            inner->showNativeDropTarget(frame);
+        }
+    }
     void hideAll() override
     {
+        if (inner) {
+            inner->hideAll();
+        }
         layouts.clear();
         ++hideAllCount;
         journal.append(QStringLiteral("hideAll"));
     }
     void syncOverlay(OverlayCoordinator &coordinator, const QList<OverlayDesktopLayout> &given) override
     {
+        if (inner) {
+            inner->syncOverlay(coordinator, given);
+        }
         layouts = coordinator.isVisible() ? given : QList<OverlayDesktopLayout>();
         ++syncCount;
         journal.append(QStringLiteral("present ") + QString::number(given.size()));
     }
 
+    OverlayPresenting *inner = nullptr;
     QList<OverlayDesktopLayout> layouts;
     int syncCount = 0;
     int hideAllCount = 0;
@@ -157,6 +182,8 @@ struct Options
     QHash<QString, QVariant> preferences;
     // Where the store writes; empty: the fixture's own folder.
     QString stateFilePath;
+    // The product's windows, pointer tap and key tap over the desktop's event services.
+    bool realOverlay = false;
 };
 
 class Runtime
@@ -182,6 +209,7 @@ public:
         , telemetry(scheduler, [this](const QString &line) { telemetryLines.append(line); })
         , preferences(options.preferences)
         , permissions(std::make_shared<SystemAccessibilityPermissionGateway>(desktop.accessibility()))
+        , realOverlayBuilt(buildRealOverlay(options))
         , visualCoordinator(*stripService, presenter,
                             OverlayDesktopLayoutBuilder(OverlayLayoutMetrics::forOperatingSystemMajorVersion(
                                 options.operatingSystemMajorVersion)),
@@ -190,7 +218,7 @@ public:
                              executor, [this](const QString &line) { refreshLines.append(line); })
         , runtime(AppRuntime::Dependencies{overlayCoordinator, launchAtLogin, debugLog, store, store, permissions,
                                            refreshCoordinator, visualCoordinator, &telemetry, spaceReader, preferences,
-                                           interactionSession, pointerInterception, scheduler},
+                                           interactionSessionInUse(), pointerInterceptionInUse(), scheduler},
                   false, options.operatingSystemMajorVersion)
     {}
 
@@ -212,6 +240,46 @@ public:
     }
 
     void advance(Concurrency::Duration duration) { scheduler.advanceBy(duration); }
+
+    OverlayPointerInterceptionControlling &pointerInterceptionInUse()
+    {
+        return pointerTap ? static_cast<OverlayPointerInterceptionControlling &>(*pointerTap) : pointerInterception;
+    }
+    OverlayInteractionSessionControlling &interactionSessionInUse()
+    {
+        return keyboard ? static_cast<OverlayInteractionSessionControlling &>(*keyboard) : interactionSession;
+    }
+
+    // A point in screen coordinates (y up) as the hardware reports it: y down from the top of the first screen's
+    // visible frame, the edge the pointer tap flips against.
+    QPointF rawLocation(const QPointF &point)
+    {
+        const qreal top = desktop.scenario().displays.first().visibleFrame.bottom();
+        return QPointF(point.x(), top - point.y());
+    }
+
+    bool buildRealOverlay(const Options &options)
+    {
+        if (!options.realOverlay) {
+            return false;
+        }
+        windows =
+            WindowOverlayPresenter::create(scheduler, std::make_shared<AppKitScreenSource>(desktop), &telemetry, {});
+        presenter.inner = windows.get();
+        pointerTap = std::make_unique<QuartzOverlayPointerInterceptionController>(
+            std::make_shared<AppKitScreenFrameReader>(desktop), DockMissionControlAccessibilitySnapshotReader(desktop),
+            [this](const std::optional<QRectF> &target) { presenter.showNativeDropTarget(target); }, false,
+            MissionControlHitReader(desktop, spaceReader), spaceReader,
+            std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), scheduler, executor);
+        keyboard = std::make_unique<AppKitOverlayInteractionSessionController>(
+            AppKitOverlayInteractionSessionController::SystemInterfaces{
+                std::make_shared<StubbedDockActivationAPI>(true),
+                std::make_shared<StubbedOverlayInteractionSystemAPI>(),
+                std::make_shared<SystemOverlayInteractionQuartzAPI>(desktop),
+                std::make_shared<StubbedMissionControlRepairAPI>(true, true, true)},
+            scheduler, AppKitOverlayInteractionSessionController::DebugLogger());
+        return true;
+    }
 
     QTemporaryDir folder;
     TestSupport::VirtualScheduler scheduler;
@@ -235,6 +303,10 @@ public:
     RecordingPresenter presenter;
     RecordingPointerInterception pointerInterception;
     RecordingInteractionSession interactionSession;
+    std::unique_ptr<WindowOverlayPresenter> windows;
+    std::unique_ptr<QuartzOverlayPointerInterceptionController> pointerTap;
+    std::unique_ptr<AppKitOverlayInteractionSessionController> keyboard;
+    bool realOverlayBuilt = false;
     AppRuntimeOverlayVisualCoordinator visualCoordinator;
     AppRuntimeRefreshCoordinator refreshCoordinator;
     AppRuntime runtime;

@@ -1,5 +1,7 @@
 #include "RuntimeFixture.h"
 
+#include "PlatformHost/EventServices.h"
+#include "PlatformHost/KeyCodes.h"
 #include "QuilletKit/Runtime/ProductIdentity.h"
 #include "Support/LogCapture.h"
 
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void initTestCase();
     void renamesTheFirstDesktopFromMissionControl_data();
     void renamesTheFirstDesktopFromMissionControl();
+    void renamesWithClicksAndKeysThroughTheDesktop();
     void closingMissionControlCommitsAnOpenEdit();
     void anEmptyDraftClearsTheName();
     void aDesktopAddedWhileClosedKeepsTheOtherNames();
@@ -162,6 +165,44 @@ void tst_RenameEndToEnd::renamesTheFirstDesktopFromMissionControl()
     QCOMPARE(currentName, std::optional(QStringLiteral("Work")));
 }
 
+void tst_RenameEndToEnd::renamesWithClicksAndKeysThroughTheDesktop()
+{
+    Options options;
+    options.realOverlay = true;
+    Runtime f(options);
+    f.start();
+    f.advance(600ms);
+
+    openMissionControl(f);
+    QCOMPARE(f.presenter.layouts.size(), 4);
+    QVERIFY(f.pointerTap->isArmed());
+    QCOMPARE(f.telemetryLines.filter(QStringLiteral("stage=overlay-visible panels=4")).size(), 1);
+
+    const OverlayDesktopLayout first = f.presenter.layouts.first();
+    f.desktop.events().simulate_click(f.rawLocation(first.editToggleFrame.center()));
+    f.advance(50ms);
+    QCOMPARE(f.overlayCoordinator.activeEditIdentity(), first.identity());
+    // The click went to the overlay, not to Mission Control, which would have switched desktops and closed.
+    QVERIFY(f.desktop.isMissionControlOpen());
+
+    for (qsizetype i = f.overlayCoordinator.draftName().size(); i > 0; --i) {
+        f.desktop.events().simulate_keyStroke(*PlatformHost::keyStrokeForName(QStringLiteral("Delete")));
+    }
+    f.desktop.events().simulate_typing(QStringLiteral("Work"));
+    f.advance(20ms);
+    QCOMPARE(f.overlayCoordinator.draftName(), QStringLiteral("Work"));
+    f.desktop.events().simulate_keyStroke(*PlatformHost::keyStrokeForName(QStringLiteral("Return")));
+    f.advance(50ms);
+
+    QVERIFY(!f.overlayCoordinator.isEditing());
+    QCOMPARE(storedName(f.stateFilePath, *first.identity()), std::optional(QStringLiteral("Work")));
+    QCOMPARE(f.presenter.layouts.first().desktop.displayName(), QStringLiteral("Work"));
+
+    closeMissionControl(f);
+    QVERIFY(f.presenter.layouts.isEmpty());
+    QVERIFY(!f.pointerTap->isArmed());
+}
+
 void tst_RenameEndToEnd::closingMissionControlCommitsAnOpenEdit()
 {
     Runtime f;
@@ -268,5 +309,5 @@ void tst_RenameEndToEnd::neverPlacesTheStateFileInTheWorkingDirectory()
     QCOMPARE(QDir(workingDirectory.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
-QTEST_GUILESS_MAIN(tst_RenameEndToEnd)
+QTEST_MAIN(tst_RenameEndToEnd)
 #include "tst_RenameEndToEnd.moc"

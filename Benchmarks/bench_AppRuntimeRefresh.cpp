@@ -1,0 +1,92 @@
+#include "Runtime/RuntimeFixture.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <benchmark/benchmark.h>
+
+using namespace QuilletKit;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Four displays of sixteen desktops: 64 thumbnails, every one fully on its display.
+RuntimeFixture::Options sixtyFourDesktops()
+{
+    RuntimeFixture::Options options;
+    options.displays = 4;
+    options.desktops = 16;
+    return options;
+}
+
+// One refresh as the visible-session loop runs it, from the strip reading over the simulated host to the presented
+// labels. The background work is handed back at once, so the figure is the pass's own work.
+void BM_RefreshPass64Desktops(benchmark::State &state)
+{
+    RuntimeFixture::Runtime f(sixtyFourDesktops());
+    f.executor.setLatency(0ns);
+    f.desktop.openMissionControl();
+    auto pass = [&f] {
+        bool done = false;
+        f.refreshCoordinator.refresh(
+            AppRuntimeRefreshTrigger::missionControlVisiblePoll, MissionControlVisibility::visible, false, false,
+            f.runtime.overlayEditSessionController(), [&done](const AppRuntimeRefreshResult &) { done = true; });
+        while (!done) {
+            f.scheduler.runPending();
+        }
+    };
+    pass();
+    if (f.presenter.layouts.size() != 64) {
+        state.SkipWithError("the strip did not yield 64 labels");
+        return;
+    }
+    for (auto _ : state) {
+        pass();
+    }
+}
+BENCHMARK(BM_RefreshPass64Desktops)->Unit(benchmark::kMicrosecond);
+
+// From the launcher's launch signal to the labels handed to the presenter, with the runtime's own loops and the
+// background reads answering after their usual virtual latency. Reports the telemetry's figure for the last
+// stage before the panels, in the scheduler's (virtual) milliseconds, next to the wall time of that road.
+void BM_OpenToLabels(benchmark::State &state)
+{
+    RuntimeFixture::Runtime f;
+    f.start();
+    f.advance(600ms);
+    static const QRegularExpression total(QStringLiteral("stage=overlay-sync-requested total=(\\d+)ms"));
+    double telemetryMilliseconds = 0;
+    for (auto _ : state) {
+        f.telemetryLines.clear();
+        f.desktop.openMissionControl();
+        while (f.presenter.layouts.isEmpty()) {
+            f.scheduler.advanceBy(1ms);
+        }
+        state.PauseTiming();
+        for (const QString &line : std::as_const(f.telemetryLines)) {
+            const QRegularExpressionMatch match = total.match(line);
+            if (match.hasMatch()) {
+                telemetryMilliseconds = match.captured(1).toDouble();
+            }
+        }
+        f.desktop.closeMissionControl();
+        while (f.runtime.missionControlVisibility() != MissionControlVisibility::hidden) {
+            f.scheduler.advanceBy(10ms);
+        }
+        f.advance(600ms);
+        state.ResumeTiming();
+    }
+    state.counters["telemetry_open_ms"] = telemetryMilliseconds;
+}
+BENCHMARK(BM_OpenToLabels)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
