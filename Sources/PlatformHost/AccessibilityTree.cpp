@@ -163,7 +163,7 @@ void AccessibilityTree::buildMissionControl(const Scenario &scenario, const Miss
         }
         Attributes add = container(QStringLiteral("AXButton"), QStringLiteral("mc.spaces.add"), frames.addButton);
         add.title = QStringLiteral("Add Desktop");
-        node(displayKey + QStringLiteral("/add"), bar, add);
+        node(addButtonKey(display.uuid), bar, add);
         const quint64 windows =
             node(displayKey + QStringLiteral("/windows"), displayNode,
                  container(QStringLiteral("AXGroup"), QStringLiteral("mc.windows"), frames.windowArea));
@@ -416,6 +416,11 @@ std::optional<QString> AccessibilityTree::keyOf(const Element &element) const
         return std::nullopt;
     }
     return nodeAt(element.node).key;
+}
+
+QString AccessibilityTree::addButtonKey(const QUuid &displayUuid)
+{
+    return QStringLiteral("display:%1/add").arg(Screens::uuidString(displayUuid));
 }
 
 QString AccessibilityTree::dockItemKey(int index)

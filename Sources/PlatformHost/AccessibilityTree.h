@@ -55,6 +55,7 @@ public:
     std::optional<Element> elementForKey(const QString &key) const;
     // What the element stands for: "display:<uuid>/space:<id>", "display:<uuid>/add", "dock/item:<index>", …
     std::optional<QString> keyOf(const Element &element) const;
+    static QString addButtonKey(const QUuid &displayUuid);
     static QString dockItemKey(int index);
     static QString thumbnailKey(const QUuid &displayUuid, quint64 managedSpaceId);
 

@@ -147,37 +147,17 @@ std::optional<Event> EventServices::createCopy(const Event &event) const
 
 void EventServices::post(TapLocation location, const Event &event)
 {
-    assertMainThread();
-    if (isTapDisabledType(event.type)) {
-        qCWarning(lcEvents) << "A tap-disabled notice cannot be posted";
-        return;
-    }
-    if (event.isMouseEvent()) {
-        m_cursor = event.location;
-    }
-    const PostedEvent posted{event, location, std::nullopt};
-    m_posted.record(posted);
-    enqueue(Delivery{posted, std::nullopt, {}});
+    queuePosted(PostedEvent{event, location, std::nullopt});
 }
 
 void EventServices::postToTap(TapProxy proxy, const Event &event)
 {
-    assertMainThread();
     const auto tap = m_taps.constFind(proxy.tap);
     if (tap == m_taps.cend()) {
         qCWarning(lcEvents) << "Posted through tap" << proxy.tap << "which no longer exists";
         return;
     }
-    if (isTapDisabledType(event.type)) {
-        qCWarning(lcEvents) << "A tap-disabled notice cannot be posted";
-        return;
-    }
-    if (event.isMouseEvent()) {
-        m_cursor = event.location;
-    }
-    const PostedEvent posted{event, tap->location, proxy.tap};
-    m_posted.record(posted);
-    enqueue(Delivery{posted, std::nullopt, {}});
+    queuePosted(PostedEvent{event, tap->location, proxy.tap});
 }
 
 QPointF EventServices::cursorPosition() const
@@ -261,6 +241,20 @@ void EventServices::simulate_typing(const QString &text)
     for (const QChar character : text) {
         simulate_keyStroke(keyStrokeForCharacter(character));
     }
+}
+
+void EventServices::queuePosted(const PostedEvent &posted)
+{
+    assertMainThread();
+    if (isTapDisabledType(posted.event.type)) {
+        qCWarning(lcEvents) << "A tap-disabled notice cannot be posted";
+        return;
+    }
+    if (posted.event.isMouseEvent()) {
+        m_cursor = posted.event.location;
+    }
+    m_posted.record(posted);
+    enqueue(Delivery{posted, std::nullopt, {}});
 }
 
 void EventServices::enqueue(Delivery delivery)

@@ -164,6 +164,7 @@ private:
         std::function<void()> marker;
     };
 
+    void queuePosted(const PostedEvent &posted);
     void enqueue(Delivery delivery);
     void deliverNext();
     void dispatch(const PostedEvent &posted);

@@ -322,13 +322,19 @@ bool SimulatedDesktop::moveWindow(quint32 wid, int displayIndex, int spaceIndex)
             return false;
         }
         std::optional<HostWindow> moved;
-        for (HostDisplay &display : m_scenario.displays) {
-            for (HostSpace &space : display.spaces) {
-                for (qsizetype w = 0; w < space.windows.size() && !moved; ++w) {
-                    if (space.windows.at(w).wid == wid) {
-                        moved = space.windows.takeAt(w);
-                    }
+        for (int d = 0; d < m_scenario.displays.size() && !moved; ++d) {
+            for (int s = 0; s < m_scenario.displays.at(d).spaces.size() && !moved; ++s) {
+                QList<HostWindow> &windows = m_scenario.displays[d].spaces[s].windows;
+                const auto found = std::find_if(windows.begin(), windows.end(),
+                                                [wid](const HostWindow &window) { return window.wid == wid; });
+                if (found == windows.end()) {
+                    continue;
                 }
+                if (d == displayIndex && s == spaceIndex) {
+                    return false;
+                }
+                moved = *found;
+                windows.erase(found);
             }
         }
         if (!moved) {
@@ -521,23 +527,23 @@ AXError SimulatedDesktop::performAction(const Element &element, const QString &a
         return AXErrorCode::ActionUnsupported;
     }
     std::function<void()> press;
-    if (key->startsWith(QLatin1String("dock/item:"))) {
-        const int index = key->mid(10).toInt();
-        press = [this, index] { m_dock.press(index, true); };
-    } else {
-        const QList<MissionControlThumbnail> thumbnails = missionControlThumbnails();
-        for (const MissionControlThumbnail &thumbnail : thumbnails) {
-            if (thumbnail.element == element) {
-                press = [this, thumbnail] {
-                    switchToSpace(thumbnail.displayIndex, thumbnail.spaceIndex);
+    const Scenario current = scenario();
+    for (int i = 0; i < current.dock.items.size() && !press; ++i) {
+        if (*key == AccessibilityTree::dockItemKey(i)) {
+            press = [this, i] { m_dock.press(i, true); };
+        }
+    }
+    for (int d = 0; d < current.displays.size() && !press; ++d) {
+        const HostDisplay &display = current.displays.at(d);
+        if (*key == AccessibilityTree::addButtonKey(display.uuid)) {
+            press = [this, d] { addDesktop(d); };
+        }
+        for (int s = 0; s < display.spaces.size() && !press; ++s) {
+            if (*key == AccessibilityTree::thumbnailKey(display.uuid, display.spaces.at(s).managedSpaceId)) {
+                press = [this, d, s] {
+                    switchToSpace(d, s);
                     closeMissionControl();
                 };
-            }
-        }
-        const Scenario current = scenario();
-        for (int d = 0; d < current.displays.size() && !press; ++d) {
-            if (*key == QStringLiteral("display:%1/add").arg(Screens::uuidString(current.displays.at(d).uuid))) {
-                press = [this, d] { addDesktop(d); };
             }
         }
     }
