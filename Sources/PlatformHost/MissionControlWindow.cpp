@@ -96,6 +96,18 @@ void MissionControlWindow::paintEvent(QPaintEvent *)
         painter.drawEllipse(add);
         painter.drawText(add, Qt::AlignCenter, QStringLiteral("+"));
     }
+    if (scenario.dock.display == m_displayIndex) {
+        const DockLayout dock = DockLayout::compute(scenario);
+        painter.fillRect(local(dock.strip), QColor(0x33, 0x35, 0x3b));
+        for (const DockLayout::Item &item : dock.items) {
+            const QRectF frame = local(item.frame);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(spaceColour(item.index + 2));
+            painter.drawRoundedRect(frame, 10, 10);
+            painter.setPen(Qt::white);
+            painter.drawText(frame, Qt::AlignCenter, item.item.title.left(1));
+        }
+    }
     if (host.currentSpace >= 0 && host.currentSpace < host.spaces.size()) {
         const QList<HostWindow> &windows = host.spaces.at(host.currentSpace).windows;
         for (const MissionControlLayout::WindowPreview &preview : display.windows) {
