@@ -7,6 +7,7 @@
 #include "QuilletKit/Overlay/Editing/MissionControlNativeDropController.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerInterceptionControlling.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerQuartzAPI.h"
+#include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
 
 #include "Concurrency/Scheduler.h"
 
@@ -18,6 +19,10 @@
 
 namespace Concurrency {
 class BackgroundExecutor;
+}
+
+namespace PlatformHost {
+class SimulatedDesktop;
 }
 
 namespace QuilletKit {
@@ -69,20 +74,16 @@ class QuartzOverlayPointerInterceptionController final
     Q_OBJECT
 
 public:
-    // Shows the window-drop target at a frame (screen coordinates), or hides it.
-    using NativeDropTargetDisplay = std::function<void(const std::optional<QRectF> &target)>;
-
     // Written into the source user-data field of every event posted for the window-drop assist.
     static constexpr qint64 syntheticEventMarker = 0x5175696C6C657401;
     static constexpr quint64 eventsOfInterest = 0x466;
     static constexpr qreal desktopDragThreshold = 12;
     static constexpr qreal repairReleaseTolerance = 2;
 
-    // The scheduler and the executor must outlive the controller.
+    // The presenter, the scheduler and the executor must outlive the controller.
     QuartzOverlayPointerInterceptionController(std::shared_ptr<const ScreenFrameReading> screenFrameReader,
                                                DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
-                                               NativeDropTargetDisplay nativeDropPresenter,
-                                               bool repairsEmptyDesktopClicks,
+                                               OverlayPresenting &nativeDropPresenter, bool repairsEmptyDesktopClicks,
                                                MissionControlHitReader missionControlHitReader,
                                                ActiveDesktopReader spaceReader,
                                                std::shared_ptr<OverlayPointerQuartzAPI> quartzAPI,
@@ -90,10 +91,17 @@ public:
                                                Concurrency::BackgroundExecutor &executor, QObject *parent = nullptr);
     ~QuartzOverlayPointerInterceptionController() override;
 
+    // Over the desktop's screens and event services.
+    QuartzOverlayPointerInterceptionController(PlatformHost::SimulatedDesktop &desktop,
+                                               DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
+                                               OverlayPresenting &nativeDropPresenter, bool repairsEmptyDesktopClicks,
+                                               MissionControlHitReader missionControlHitReader,
+                                               ActiveDesktopReader spaceReader, Concurrency::Scheduler &scheduler,
+                                               Concurrency::BackgroundExecutor &executor, QObject *parent = nullptr);
     // Over fixed screen frames (visible and full alike) and an in-memory tap.
     static std::unique_ptr<QuartzOverlayPointerInterceptionController>
     create_null(QList<QRectF> screenFrames, DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
-                NativeDropTargetDisplay nativeDropPresenter, bool repairsEmptyDesktopClicks,
+                OverlayPresenting &nativeDropPresenter, bool repairsEmptyDesktopClicks,
                 MissionControlHitReader missionControlHitReader, ActiveDesktopReader spaceReader,
                 Concurrency::Scheduler &scheduler, Concurrency::BackgroundExecutor &executor);
 
@@ -162,7 +170,7 @@ private:
     std::shared_ptr<OverlayPointerQuartzAPI> m_quartzAPI;
     EmptyDesktopClickPolicy m_emptyDesktopClickPolicy;
     DockMissionControlAccessibilitySnapshotReader m_nativeDropSnapshotReader;
-    NativeDropTargetDisplay m_nativeDropPresenter;
+    OverlayPresenting &m_nativeDropPresenter;
     MissionControlNativeDropController m_nativeDrop;
     bool m_nativeDropEnabled = false;
     QList<MissionControlNativeDropStrip> m_nativeStrips;
