@@ -23,14 +23,6 @@ namespace {
 // The pointer tap's callback as the event stream runs it while Mission Control is open on four displays of 16
 // desktops with windows: one label toggle and one thumbnail armed per desktop, the hit test asked of the simulated
 // window manager, trace lines handed to a sink that drops them (as the shipped configuration does).
-class NoPresenter final : public OverlayPresenting
-{
-public:
-    void showNativeDropTarget(const std::optional<QRectF> &) override {}
-    void hideAll() override {}
-    void syncOverlay(OverlayCoordinator &, const QList<OverlayDesktopLayout> &) override {}
-};
-
 class Rig
 {
 public:
@@ -43,8 +35,9 @@ public:
         m_controller = std::make_unique<QuartzOverlayPointerInterceptionController>(
             std::make_shared<AppKitScreenFrameReader>(std::make_shared<AppKitScreenSource>(m_desktop)),
             DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(m_desktop), 27),
-            m_presenter, true, MissionControlHitReader(m_desktop, spaces), spaces,
-            std::make_shared<StubbedOverlayPointerQuartzAPI>(), m_scheduler, m_executor);
+            QuartzOverlayPointerInterceptionController::NativeDropTargetDisplay(), true,
+            MissionControlHitReader(m_desktop, spaces), spaces, std::make_shared<StubbedOverlayPointerQuartzAPI>(),
+            m_scheduler, m_executor);
         m_controller->configureWorkarounds(
             nativeDrop ? QSet<MissionControlWorkaround>{MissionControlWorkaround::nativeDesktopDrop}
                        : QSet<MissionControlWorkaround>{});
@@ -86,7 +79,6 @@ private:
     TestSupport::VirtualScheduler m_scheduler;
     PlatformHost::SimulatedDesktop m_desktop;
     TestSupport::VirtualBackgroundExecutor m_executor;
-    NoPresenter m_presenter;
     std::unique_ptr<QuartzOverlayPointerInterceptionController> m_controller;
     QPointF m_firstToggle;
     qreal m_flipTop = 0;

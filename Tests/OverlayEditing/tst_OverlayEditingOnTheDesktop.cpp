@@ -25,16 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class DropTargetPresenter final : public OverlayPresenting
-{
-public:
-    void showNativeDropTarget(const std::optional<QRectF> &frame) override { shown.append(frame); }
-    void hideAll() override {}
-    void syncOverlay(OverlayCoordinator &, const QList<OverlayDesktopLayout> &) override {}
-
-    QList<std::optional<QRectF>> shown;
-};
-
 // The overlay's text field as far as these tests need it: a line edit bound to the draft, which submits on Return.
 class TextField final : public QLineEdit
 {
@@ -87,8 +77,8 @@ public:
             desktop,
             DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(desktop),
                                                           operatingSystemMajorVersion),
-            presenter, operatingSystemMajorVersion == 27, MissionControlHitReader(desktop, spaces), spaces, scheduler,
-            executor);
+            [this](const std::optional<QRectF> &target) { shownDropTargets.append(target); },
+            operatingSystemMajorVersion == 27, MissionControlHitReader(desktop, spaces), spaces, scheduler, executor);
         auto ownerOfSession = std::make_unique<Owner>(coordinator, scheduler, journal);
         owner = ownerOfSession.get();
         editSession = std::make_unique<OverlayEditSessionController>(coordinator, std::move(ownerOfSession),
@@ -172,7 +162,7 @@ public:
     NoSettings settings;
     OverlayCoordinator coordinator;
     Runtime runtime;
-    DropTargetPresenter presenter;
+    QList<std::optional<QRectF>> shownDropTargets;
     AppKitOverlayInteractionSessionController interaction;
     std::unique_ptr<QuartzOverlayPointerInterceptionController> pointer;
     Owner *owner = nullptr;
@@ -441,7 +431,7 @@ void tst_OverlayEditingOnTheDesktop::aWindowDroppedBesideTheStrip()
     QCOMPARE(posted->events.last().type, QuartzEventType::leftMouseUp);
     QCOMPARE(posted->events.last().location, desktopsAfterwards == 4 ? beside : window);
     QCOMPARE(rig.desktop.scenario().displays.first().spaces.size(), desktopsAfterwards);
-    QCOMPARE(rig.presenter.shown.last(), std::optional<QRectF>());
+    QCOMPARE(rig.shownDropTargets.last(), std::optional<QRectF>());
 }
 
 QTEST_MAIN(tst_OverlayEditingOnTheDesktop)

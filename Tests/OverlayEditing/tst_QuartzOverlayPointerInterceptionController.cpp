@@ -98,17 +98,6 @@ DockMissionControlAccessibilitySnapshotReader rows(QList<qreal> offsets)
         .desktopReadings = readings, .displays = QList<IdentifiedScreen>{{display1, firstScreen, {}}}});
 }
 
-// Remembers every drop target it was asked to show.
-class DropTargetPresenter final : public OverlayPresenting
-{
-public:
-    void showNativeDropTarget(const std::optional<QRectF> &frame) override { shown.append(frame); }
-    void hideAll() override {}
-    void syncOverlay(OverlayCoordinator &, const QList<OverlayDesktopLayout> &) override {}
-
-    QList<std::optional<QRectF>> shown;
-};
-
 // The edit session's side.
 class Delegate final
     : public QObject
@@ -212,8 +201,7 @@ private:
     std::unique_ptr<Delegate> m_delegate;
     std::unique_ptr<Controller> m_controller;
     QStringList m_trace;
-    DropTargetPresenter m_presenter;
-    QList<std::optional<QRectF>> &m_shownTargets = m_presenter.shown;
+    QList<std::optional<QRectF>> m_shownTargets;
 };
 
 void tst_QuartzOverlayPointerInterceptionController::init()
@@ -238,7 +226,8 @@ void tst_QuartzOverlayPointerInterceptionController::make(QList<Hit> hits, QList
 {
     const ActiveDesktopReader spaceReader = spaces();
     m_controller = Controller::create_null(
-        std::move(screens), rows(std::move(rowOffsets)), m_presenter, false,
+        std::move(screens), rows(std::move(rowOffsets)),
+        [this](const std::optional<QRectF> &target) { m_shownTargets.append(target); }, false,
         MissionControlHitReader::create_null(hitTree(), QList<qint32>(hits.cbegin(), hits.cend()), spaceReader),
         spaceReader, *m_scheduler, *m_executor);
 }
@@ -420,8 +409,8 @@ void tst_QuartzOverlayPointerInterceptionController::theTapIsMadeOnceAndReEnable
     const ActiveDesktopReader spaceReader = spaces();
     Controller controller(
         std::make_shared<AppKitScreenFrameReader>(AppKitScreenFrameReader::create_null({firstScreen})), rows({0}),
-        m_presenter, false, MissionControlHitReader::create_null({}, {}, spaceReader), spaceReader, quartz,
-        *m_scheduler, *m_executor);
+        [this](const std::optional<QRectF> &target) { m_shownTargets.append(target); }, false,
+        MissionControlHitReader::create_null({}, {}, spaceReader), spaceReader, quartz, *m_scheduler, *m_executor);
     const auto log = [this](const QString &line) { m_trace.append(line); };
 
     controller.arm({toggleA}, {}, m_delegate.get(), log);

@@ -1,7 +1,6 @@
 #include "QuilletKit/Overlay/Editing/QuartzOverlayPointerInterceptionController.h"
 
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
-#include "QuilletKit/MissionControl/AppKitScreenSource.h"
 #include "QuilletKit/MissionControl/ScreenGeometry.h"
 
 #include "Concurrency/BackgroundExecutor.h"
@@ -99,7 +98,7 @@ bool isButtonEvent(QuartzEventType type)
 
 QuartzOverlayPointerInterceptionController::QuartzOverlayPointerInterceptionController(
     std::shared_ptr<const ScreenFrameReading> screenFrameReader,
-    DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader, OverlayPresenting &nativeDropPresenter,
+    DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader, NativeDropTargetDisplay nativeDropPresenter,
     bool repairsEmptyDesktopClicks, MissionControlHitReader missionControlHitReader, ActiveDesktopReader spaceReader,
     std::shared_ptr<OverlayPointerQuartzAPI> quartzAPI, Concurrency::Scheduler &scheduler,
     Concurrency::BackgroundExecutor &executor, QObject *parent)
@@ -108,7 +107,7 @@ QuartzOverlayPointerInterceptionController::QuartzOverlayPointerInterceptionCont
     , m_quartzAPI(std::move(quartzAPI))
     , m_emptyDesktopClickPolicy{repairsEmptyDesktopClicks, repairsEmptyDesktopClicks}
     , m_nativeDropSnapshotReader(std::move(nativeDropSnapshotReader))
-    , m_nativeDropPresenter(nativeDropPresenter)
+    , m_nativeDropPresenter(std::move(nativeDropPresenter))
     , m_nativeDrop([api = m_quartzAPI](const QuartzEvent &event) { return api->copyEvent(event); })
     , m_missionControlHitReader(std::move(missionControlHitReader))
     , m_spaceReader(std::move(spaceReader))
@@ -120,14 +119,13 @@ QuartzOverlayPointerInterceptionController::QuartzOverlayPointerInterceptionCont
 
 QuartzOverlayPointerInterceptionController::QuartzOverlayPointerInterceptionController(
     PlatformHost::SimulatedDesktop &desktop, DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
-    OverlayPresenting &nativeDropPresenter, bool repairsEmptyDesktopClicks,
+    NativeDropTargetDisplay nativeDropPresenter, bool repairsEmptyDesktopClicks,
     MissionControlHitReader missionControlHitReader, ActiveDesktopReader spaceReader, Concurrency::Scheduler &scheduler,
     Concurrency::BackgroundExecutor &executor, QObject *parent)
     : QuartzOverlayPointerInterceptionController(
-          std::make_shared<AppKitScreenFrameReader>(std::make_shared<AppKitScreenSource>(desktop)),
-          std::move(nativeDropSnapshotReader), nativeDropPresenter, repairsEmptyDesktopClicks,
-          std::move(missionControlHitReader), std::move(spaceReader),
-          std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), scheduler, executor, parent)
+          std::make_shared<AppKitScreenFrameReader>(desktop), std::move(nativeDropSnapshotReader),
+          std::move(nativeDropPresenter), repairsEmptyDesktopClicks, std::move(missionControlHitReader),
+          std::move(spaceReader), std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), scheduler, executor, parent)
 {}
 
 QuartzOverlayPointerInterceptionController::~QuartzOverlayPointerInterceptionController()
@@ -137,13 +135,13 @@ QuartzOverlayPointerInterceptionController::~QuartzOverlayPointerInterceptionCon
 
 std::unique_ptr<QuartzOverlayPointerInterceptionController> QuartzOverlayPointerInterceptionController::create_null(
     QList<QRectF> screenFrames, DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
-    OverlayPresenting &nativeDropPresenter, bool repairsEmptyDesktopClicks,
+    NativeDropTargetDisplay nativeDropPresenter, bool repairsEmptyDesktopClicks,
     MissionControlHitReader missionControlHitReader, ActiveDesktopReader spaceReader, Concurrency::Scheduler &scheduler,
     Concurrency::BackgroundExecutor &executor)
 {
     return std::make_unique<QuartzOverlayPointerInterceptionController>(
         std::make_shared<AppKitScreenFrameReader>(AppKitScreenFrameReader::create_null(std::move(screenFrames))),
-        std::move(nativeDropSnapshotReader), nativeDropPresenter, repairsEmptyDesktopClicks,
+        std::move(nativeDropSnapshotReader), std::move(nativeDropPresenter), repairsEmptyDesktopClicks,
         std::move(missionControlHitReader), std::move(spaceReader), std::make_shared<StubbedOverlayPointerQuartzAPI>(),
         scheduler, executor);
 }
@@ -319,7 +317,9 @@ void QuartzOverlayPointerInterceptionController::refreshNativeDrop(std::function
 void QuartzOverlayPointerInterceptionController::applyNativeDrop(
     const MissionControlNativeDropController::Output &output, std::optional<QuartzEventTapProxy> proxy)
 {
-    m_nativeDropPresenter.showNativeDropTarget(output.target);
+    if (m_nativeDropPresenter) {
+        m_nativeDropPresenter(output.target);
+    }
     if (output.emission) {
         QuartzEvent event = output.emission->event;
         event.location = output.emission->location;

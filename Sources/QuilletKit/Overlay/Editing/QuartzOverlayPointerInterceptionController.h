@@ -7,7 +7,6 @@
 #include "QuilletKit/Overlay/Editing/MissionControlNativeDropController.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerInterceptionControlling.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerQuartzAPI.h"
-#include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
 
 #include "Concurrency/Scheduler.h"
 
@@ -75,15 +74,20 @@ class QuartzOverlayPointerInterceptionController final
 
 public:
     // Written into the source user-data field of every event posted for the window-drop assist.
+    // Shows the window-drop target at a frame (screen coordinates), or hides it: the overlay presenter's drop-target
+    // panel.
+    using NativeDropTargetDisplay = std::function<void(const std::optional<QRectF> &target)>;
+
     static constexpr qint64 syntheticEventMarker = 0x5175696C6C657401;
     static constexpr quint64 eventsOfInterest = 0x466;
     static constexpr qreal desktopDragThreshold = 12;
     static constexpr qreal repairReleaseTolerance = 2;
 
-    // The presenter, the scheduler and the executor must outlive the controller.
+    // The scheduler and the executor must outlive the controller.
     QuartzOverlayPointerInterceptionController(std::shared_ptr<const ScreenFrameReading> screenFrameReader,
                                                DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
-                                               OverlayPresenting &nativeDropPresenter, bool repairsEmptyDesktopClicks,
+                                               NativeDropTargetDisplay nativeDropPresenter,
+                                               bool repairsEmptyDesktopClicks,
                                                MissionControlHitReader missionControlHitReader,
                                                ActiveDesktopReader spaceReader,
                                                std::shared_ptr<OverlayPointerQuartzAPI> quartzAPI,
@@ -94,14 +98,15 @@ public:
     // Over the desktop's screens and event services.
     QuartzOverlayPointerInterceptionController(PlatformHost::SimulatedDesktop &desktop,
                                                DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
-                                               OverlayPresenting &nativeDropPresenter, bool repairsEmptyDesktopClicks,
+                                               NativeDropTargetDisplay nativeDropPresenter,
+                                               bool repairsEmptyDesktopClicks,
                                                MissionControlHitReader missionControlHitReader,
                                                ActiveDesktopReader spaceReader, Concurrency::Scheduler &scheduler,
                                                Concurrency::BackgroundExecutor &executor, QObject *parent = nullptr);
     // Over fixed screen frames (visible and full alike) and an in-memory tap.
     static std::unique_ptr<QuartzOverlayPointerInterceptionController>
     create_null(QList<QRectF> screenFrames, DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
-                OverlayPresenting &nativeDropPresenter, bool repairsEmptyDesktopClicks,
+                NativeDropTargetDisplay nativeDropPresenter, bool repairsEmptyDesktopClicks,
                 MissionControlHitReader missionControlHitReader, ActiveDesktopReader spaceReader,
                 Concurrency::Scheduler &scheduler, Concurrency::BackgroundExecutor &executor);
 
@@ -170,7 +175,7 @@ private:
     std::shared_ptr<OverlayPointerQuartzAPI> m_quartzAPI;
     EmptyDesktopClickPolicy m_emptyDesktopClickPolicy;
     DockMissionControlAccessibilitySnapshotReader m_nativeDropSnapshotReader;
-    OverlayPresenting &m_nativeDropPresenter;
+    NativeDropTargetDisplay m_nativeDropPresenter;
     MissionControlNativeDropController m_nativeDrop;
     bool m_nativeDropEnabled = false;
     QList<MissionControlNativeDropStrip> m_nativeStrips;
