@@ -35,8 +35,9 @@ public:
         m_controller = std::make_unique<QuartzOverlayPointerInterceptionController>(
             std::make_shared<AppKitScreenFrameReader>(std::make_shared<AppKitScreenSource>(m_desktop)),
             DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(m_desktop), 27),
-            [](const std::optional<QRectF> &) {}, true, MissionControlHitReader(m_desktop, spaces), spaces,
-            std::make_shared<StubbedOverlayPointerQuartzAPI>(), m_scheduler, m_executor);
+            QuartzOverlayPointerInterceptionController::NativeDropTargetDisplay(), true,
+            MissionControlHitReader(m_desktop, spaces), spaces, std::make_shared<StubbedOverlayPointerQuartzAPI>(),
+            m_scheduler, m_executor);
         m_controller->configureWorkarounds(
             nativeDrop ? QSet<MissionControlWorkaround>{MissionControlWorkaround::nativeDesktopDrop}
                        : QSet<MissionControlWorkaround>{});

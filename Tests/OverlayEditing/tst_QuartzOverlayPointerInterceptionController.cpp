@@ -408,9 +408,9 @@ void tst_QuartzOverlayPointerInterceptionController::theTapIsMadeOnceAndReEnable
     quartz->creationFails = true;
     const ActiveDesktopReader spaceReader = spaces();
     Controller controller(
-        std::make_shared<AppKitScreenFrameReader>(AppKitScreenFrameReader::create_null({firstScreen})), rows({0}), {},
-        false, MissionControlHitReader::create_null({}, {}, spaceReader), spaceReader, quartz, *m_scheduler,
-        *m_executor);
+        std::make_shared<AppKitScreenFrameReader>(AppKitScreenFrameReader::create_null({firstScreen})), rows({0}),
+        [this](const std::optional<QRectF> &target) { m_shownTargets.append(target); }, false,
+        MissionControlHitReader::create_null({}, {}, spaceReader), spaceReader, quartz, *m_scheduler, *m_executor);
     const auto log = [this](const QString &line) { m_trace.append(line); };
 
     controller.arm({toggleA}, {}, m_delegate.get(), log);

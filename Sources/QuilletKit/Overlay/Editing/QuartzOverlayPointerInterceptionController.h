@@ -20,6 +20,10 @@ namespace Concurrency {
 class BackgroundExecutor;
 }
 
+namespace PlatformHost {
+class SimulatedDesktop;
+}
+
 namespace QuilletKit {
 
 // What the pointer tap was armed with and made of the events it saw, for inspection.
@@ -69,10 +73,11 @@ class QuartzOverlayPointerInterceptionController final
     Q_OBJECT
 
 public:
-    // Shows the window-drop target at a frame (screen coordinates), or hides it.
+    // Written into the source user-data field of every event posted for the window-drop assist.
+    // Shows the window-drop target at a frame (screen coordinates), or hides it: the overlay presenter's drop-target
+    // panel.
     using NativeDropTargetDisplay = std::function<void(const std::optional<QRectF> &target)>;
 
-    // Written into the source user-data field of every event posted for the window-drop assist.
     static constexpr qint64 syntheticEventMarker = 0x5175696C6C657401;
     static constexpr quint64 eventsOfInterest = 0x466;
     static constexpr qreal desktopDragThreshold = 12;
@@ -90,6 +95,14 @@ public:
                                                Concurrency::BackgroundExecutor &executor, QObject *parent = nullptr);
     ~QuartzOverlayPointerInterceptionController() override;
 
+    // Over the desktop's screens and event services.
+    QuartzOverlayPointerInterceptionController(PlatformHost::SimulatedDesktop &desktop,
+                                               DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
+                                               NativeDropTargetDisplay nativeDropPresenter,
+                                               bool repairsEmptyDesktopClicks,
+                                               MissionControlHitReader missionControlHitReader,
+                                               ActiveDesktopReader spaceReader, Concurrency::Scheduler &scheduler,
+                                               Concurrency::BackgroundExecutor &executor, QObject *parent = nullptr);
     // Over fixed screen frames (visible and full alike) and an in-memory tap.
     static std::unique_ptr<QuartzOverlayPointerInterceptionController>
     create_null(QList<QRectF> screenFrames, DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
