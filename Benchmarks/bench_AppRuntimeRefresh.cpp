@@ -5,6 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
+#include <time.h>
+
 using namespace QuilletKit;
 using namespace std::chrono_literals;
 
@@ -117,6 +122,35 @@ void BM_HiddenIdleRound(benchmark::State &state)
         benchmark::Counter(1.0 / 200, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HiddenIdleRound)->Unit(benchmark::kMicrosecond);
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A minute of real time with Mission Control closed: the scheduler is moved on with the clock every half second,
+// when the idle loop wakes, and the process's CPU time over that minute is reported as a share of one core.
+void BM_HiddenCpuOverOneMinute(benchmark::State &state)
+{
+    RuntimeFixture::Runtime f;
+    f.start();
+    f.advance(600ms);
+    for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        auto wake = start;
+        while (wake - start < 60s) {
+            wake += 500ms;
+            std::this_thread::sleep_until(wake);
+            f.advance(500ms);
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["core_share_percent"] = 100.0 * (processCpuSeconds() - cpuBefore) / wall;
+    }
+}
+BENCHMARK(BM_HiddenCpuOverOneMinute)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
