@@ -58,6 +58,7 @@ private Q_SLOTS:
     void backupNeverReplacesAnEarlierOne();
     void failedBackupLeavesFileAndSkipsWrite();
     void realFilesystem();
+    void relativePathStaysInMemory();
 };
 
 void tst_AppDesktopStateStore::missingFileGivesAnEmptyStore()
@@ -477,6 +478,41 @@ void tst_AppDesktopStateStore::realFilesystem()
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(capture.lines(), (QStringList{line(QStringLiteral("Failed to read persisted desktop model file")),
                                            line(QStringLiteral("Failed to remove persisted desktop model file"))}));
+}
+
+void tst_AppDesktopStateStore::relativePathStaysInMemory()
+{
+    // No data folder known: the product's path comes out relative, and the working directory holds a file there.
+    QTemporaryDir workingDirectory;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingDirectory.path()));
+    const QString path = ProductIdentity::stateFilePath(QString());
+    QVERIFY(QDir::isRelativePath(path));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile stranger(path);
+        QVERIFY(stranger.open(QIODevice::WriteOnly));
+        stranger.write("not ours");
+    }
+    TestSupport::LogCapture capture;
+    {
+        AppDesktopStateStore store(path, DesktopStateFileManager::createSystem());
+        store.observeObservedStrip(ObservedDesktopStripState::observingAXHashes({QStringLiteral("A")}, {}, {}, {}));
+        store.saveName(QStringLiteral("Mail"), QStringLiteral("A"));
+        QCOMPARE(store.overlayState(QStringLiteral("A"))->customName, DesktopName::create(QStringLiteral("Mail")));
+        store.resetState();
+        store.resetDesktopOverlayState();
+    }
+    const QStringList lines = capture.lines();
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(lines.first(), QStringLiteral("AppDesktopStateStore: No usable location for the persisted desktop model; "
+                                           "keeping it in memory"));
+    QVERIFY(lines.contains(QStringLiteral("AppDesktopStateStore: Failed to write persisted desktop model")));
+    QVERIFY(!lines.join(QLatin1Char('\n')).contains(QStringLiteral("decod")));
+    QCOMPARE(readFile(workingDirectory.filePath(path)), QByteArray("not ours"));
+    QCOMPARE(QDir(QFileInfo(workingDirectory.filePath(path)).path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("quillet.json")});
 }
 
 QTEST_GUILESS_MAIN(tst_AppDesktopStateStore)
