@@ -69,15 +69,7 @@ public:
 
     std::optional<AccessibilityElementHandle> application() override
     {
-        // Looked up on every call: the window manager may have restarted since.
-        const QString windowManager = QStringLiteral("com.apple.WindowManager");
-        for (const PlatformHost::RunningApplication &running : m_desktop.workspace().runningApplications()) {
-            if (running.bundleIdentifier == windowManager) {
-                const PlatformHost::Accessibility &accessibility = m_desktop.accessibility();
-                return SystemAccessibility::handle(accessibility, accessibility.createApplication(running.pid));
-            }
-        }
-        return std::nullopt;
+        return SystemAccessibility::application(m_desktop, QStringLiteral("com.apple.WindowManager"));
     }
 
     int copyElementAtPosition(const AccessibilityElementHandle &application, float x, float y,
