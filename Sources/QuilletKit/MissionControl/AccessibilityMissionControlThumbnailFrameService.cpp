@@ -338,8 +338,8 @@ QStringList AccessibilityMissionControlThumbnailFrameService::Readings::attribut
             const QString unavailable = QStringLiteral("unavailable");
             evidence.append(QStringLiteral("id=") + node.identifier.value_or(unavailable) + QStringLiteral(" role=") +
                             node.role.value_or(unavailable) + QStringLiteral(" frame=") +
-                            (node.frame ? Text::rectDescription(*node.frame) : unavailable) + QLatin1Char(' ') +
-                            attributes.join(QLatin1Char(',')));
+                            (node.frame ? ScreenGeometry::rectDescription(*node.frame) : unavailable) +
+                            QLatin1Char(' ') + attributes.join(QLatin1Char(',')));
         }
         for (const MissionControlRawAccessibilityNode &child : node.children) {
             self(self, child, node.identifier);
