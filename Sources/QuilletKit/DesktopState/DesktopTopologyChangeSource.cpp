@@ -16,13 +16,7 @@ QString toRaw(DesktopTopologyChangeSource source)
 template<>
 std::optional<DesktopTopologyChangeSource> fromRaw(const QString &raw)
 {
-    for (DesktopTopologyChangeSource source :
-         {DesktopTopologyChangeSource::activeSpace, DesktopTopologyChangeSource::spacesFile}) {
-        if (toRaw(source) == raw) {
-            return source;
-        }
-    }
-    return std::nullopt;
+    return candidateWithRaw(raw, {DesktopTopologyChangeSource::activeSpace, DesktopTopologyChangeSource::spacesFile});
 }
 
 } // namespace QuilletKit

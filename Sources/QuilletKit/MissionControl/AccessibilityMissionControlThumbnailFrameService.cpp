@@ -26,23 +26,10 @@ const QString inventoryIncomplete = QStringLiteral("AX inventory incomplete; no 
 constexpr int summarySampleLimit = 6;
 constexpr int stripEvidenceLimit = 40;
 
-// The number rounded half away from zero, printed without a narrowing that could overflow.
-QString roundedText(double value)
-{
-    if (const std::optional<qint64> rounded = ScreenGeometry::roundedToInt64(value)) {
-        return QString::number(*rounded);
-    }
-    return QString::number(std::round(value), 'f', 0);
-}
-
 // The number truncated toward zero, printed without a narrowing that could overflow.
 QString truncatedText(double value)
 {
-    const double truncated = std::trunc(value);
-    if (const std::optional<qint64> exact = ScreenGeometry::roundedToInt64(truncated)) {
-        return QString::number(*exact);
-    }
-    return QString::number(truncated, 'f', 0);
+    return ScreenGeometry::roundedText(std::trunc(value));
 }
 
 // Origin x and y, width and height, each truncated toward zero.
@@ -255,8 +242,8 @@ QStringList AccessibilityMissionControlThumbnailFrameService::Readings::stripMet
     for (qsizetype i = 0; i < inspection->selectedCandidates.size(); ++i) {
         const ThumbnailCandidate &candidate = inspection->selectedCandidates.at(i);
         lines.append(QStringLiteral("slot=") + QString::number(i) + QStringLiteral(" x=") +
-                     roundedText(ScreenGeometry::minX(candidate.frame)) + QStringLiteral(" w=") +
-                     roundedText(std::abs(candidate.frame.width())) + QStringLiteral(" role=") +
+                     ScreenGeometry::roundedText(ScreenGeometry::minX(candidate.frame)) + QStringLiteral(" w=") +
+                     ScreenGeometry::roundedText(std::abs(candidate.frame.width())) + QStringLiteral(" role=") +
                      Text::orNil(candidate.role) + QStringLiteral(" selected=") + Text::truth(candidate.isSelected) +
                      QStringLiteral(" title=") + Text::orNil(candidate.title));
     }
@@ -351,8 +338,8 @@ QStringList AccessibilityMissionControlThumbnailFrameService::Readings::attribut
             const QString unavailable = QStringLiteral("unavailable");
             evidence.append(QStringLiteral("id=") + node.identifier.value_or(unavailable) + QStringLiteral(" role=") +
                             node.role.value_or(unavailable) + QStringLiteral(" frame=") +
-                            (node.frame ? Text::rectDescription(*node.frame) : unavailable) + QLatin1Char(' ') +
-                            attributes.join(QLatin1Char(',')));
+                            (node.frame ? ScreenGeometry::rectDescription(*node.frame) : unavailable) +
+                            QLatin1Char(' ') + attributes.join(QLatin1Char(',')));
         }
         for (const MissionControlRawAccessibilityNode &child : node.children) {
             self(self, child, node.identifier);

@@ -3,7 +3,6 @@
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
 #include "QuilletKit/MissionControl/ScreenGeometry.h"
 
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -47,14 +46,6 @@ QString standardizedFrameText(const QRectF &frame)
 {
     return MissionControlThumbnailInspection::frameText(QRectF(ScreenGeometry::minX(frame), ScreenGeometry::minY(frame),
                                                                std::abs(frame.width()), std::abs(frame.height())));
-}
-
-QString rectDescription(const QRectF &frame)
-{
-    const auto number = [](qreal value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
-    return QStringLiteral("{{") + number(frame.x()) + QStringLiteral(", ") + number(frame.y()) +
-           QStringLiteral("}, {") + number(frame.width()) + QStringLiteral(", ") + number(frame.height()) +
-           QStringLiteral("}}");
 }
 
 } // namespace QuilletKit::MissionControlDiagnosticText

@@ -23,7 +23,4 @@ QString integerList(const QList<int> &values);
 // joined by "," ("11,20,300,181").
 QString standardizedFrameText(const QRectF &frame);
 
-// The rectangle as the platform describes one: "{{x, y}, {width, height}}", each number in its shortest exact form.
-QString rectDescription(const QRectF &frame);
-
 } // namespace QuilletKit::MissionControlDiagnosticText

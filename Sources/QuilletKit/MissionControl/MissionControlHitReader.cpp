@@ -31,14 +31,6 @@ float accessibilityCoordinate(qreal value)
     return float(std::clamp(value, -largest, largest));
 }
 
-// The platform's rectangle text: "{{x, y}, {width, height}}", each number in its shortest exact form.
-QString rectText(const QRectF &rect)
-{
-    const auto number = [](qreal value) { return QString::number(value, 'g', 15); };
-    return QStringLiteral("{{%1, %2}, {%3, %4}}")
-        .arg(number(rect.x()), number(rect.y()), number(rect.width()), number(rect.height()));
-}
-
 MissionControlHitAttributes unresolved(const QString &diagnostic, bool nativeWindowPickup = false)
 {
     return MissionControlHitAttributes{std::nullopt, std::nullopt, std::nullopt, diagnostic, nativeWindowPickup};
@@ -69,15 +61,7 @@ public:
 
     std::optional<AccessibilityElementHandle> application() override
     {
-        // Looked up on every call: the window manager may have restarted since.
-        const QString windowManager = QStringLiteral("com.apple.WindowManager");
-        for (const PlatformHost::RunningApplication &running : m_desktop.workspace().runningApplications()) {
-            if (running.bundleIdentifier == windowManager) {
-                const PlatformHost::Accessibility &accessibility = m_desktop.accessibility();
-                return SystemAccessibility::handle(accessibility, accessibility.createApplication(running.pid));
-            }
-        }
-        return std::nullopt;
+        return SystemAccessibility::application(m_desktop, QStringLiteral("com.apple.WindowManager"));
     }
 
     int copyElementAtPosition(const AccessibilityElementHandle &application, float x, float y,
@@ -232,7 +216,7 @@ MissionControlHitAttributes MissionControlHitReader::hit(const QPointF &point) c
     const QStringList chain = ancestorChain(element, identifier, role);
     const std::optional<QRectF> elementFrame = frame(element);
     const QString diagnostic = QStringLiteral("hitError=0 hitFrame=") +
-                               (elementFrame ? rectText(*elementFrame) : QStringLiteral("nil")) +
+                               (elementFrame ? ScreenGeometry::rectDescription(*elementFrame) : QStringLiteral("nil")) +
                                QStringLiteral(" chain=[") + chain.join(QStringLiteral(" | ")) + QLatin1Char(']');
     return MissionControlHitAttributes{identifier, role, elementFrame, diagnostic, pickup};
 }

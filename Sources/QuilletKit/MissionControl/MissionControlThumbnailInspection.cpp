@@ -134,15 +134,9 @@ AccessibilityPath childPath(const AccessibilityPath &parent, int index)
 
 QString keyText(const QRectF &frame, QLatin1Char separator)
 {
-    const auto integerText = [](double value) {
-        // Frames from the reader always convert; anything else prints without an undefined narrowing.
-        if (const std::optional<qint64> rounded = ScreenGeometry::roundedToInt64(value)) {
-            return QString::number(*rounded);
-        }
-        return QString::number(std::round(value), 'f', 0);
-    };
-    return integerText(frame.x()) + separator + integerText(frame.y()) + separator + integerText(frame.width()) +
-           separator + integerText(frame.height());
+    using ScreenGeometry::roundedText;
+    return roundedText(frame.x()) + separator + roundedText(frame.y()) + separator + roundedText(frame.width()) +
+           separator + roundedText(frame.height());
 }
 
 QList<ThumbnailCandidate> deduplicatedCandidates(const QList<ThumbnailCandidate> &candidates)

@@ -18,12 +18,7 @@ QString toRaw(MissionControlWorkaround workaround)
 template<>
 std::optional<MissionControlWorkaround> fromRaw(const QString &raw)
 {
-    for (MissionControlWorkaround workaround : allMissionControlWorkarounds) {
-        if (toRaw(workaround) == raw) {
-            return workaround;
-        }
-    }
-    return std::nullopt;
+    return candidateWithRaw(raw, allMissionControlWorkarounds);
 }
 
 QString preferenceKey(MissionControlWorkaround workaround)

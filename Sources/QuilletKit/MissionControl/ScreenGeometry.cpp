@@ -30,6 +30,14 @@ void appendNumber(QString &text, qreal value)
 
 } // namespace
 
+QString roundedText(double value)
+{
+    if (const std::optional<qint64> rounded = roundedToInt64(value)) {
+        return QString::number(*rounded);
+    }
+    return QString::number(std::round(value), 'f', 0);
+}
+
 QString rectDescription(const QRectF &rect)
 {
     QString text;

@@ -69,6 +69,9 @@ inline std::optional<qint64> roundedToInt64(double value)
     return static_cast<qint64>(rounded);
 }
 
+// The value rounded half away from zero and printed as a whole number, without a narrowing that could overflow.
+QString roundedText(double value);
+
 // The rectangle as the platform describes one in diagnostics: "{{x, y}, {width, height}}", each number in its
 // shortest exact form.
 QString rectDescription(const QRectF &rect);

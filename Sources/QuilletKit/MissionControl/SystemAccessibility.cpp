@@ -1,7 +1,9 @@
 #include "QuilletKit/MissionControl/SystemAccessibility.h"
 
 #include "PlatformHost/Accessibility.h"
+#include "PlatformHost/SimulatedDesktop.h"
 #include "PlatformHost/Value.h"
+#include "PlatformHost/Workspace.h"
 
 namespace QuilletKit::SystemAccessibility {
 
@@ -104,6 +106,18 @@ std::optional<PlatformHost::Element> element(const AccessibilityElementHandle &h
 {
     if (const auto *reference = dynamic_cast<const ElementReference *>(handle.reference())) {
         return reference->element();
+    }
+    return std::nullopt;
+}
+
+std::optional<AccessibilityElementHandle> application(PlatformHost::SimulatedDesktop &desktop,
+                                                      const QString &bundleIdentifier)
+{
+    for (const PlatformHost::RunningApplication &running : desktop.workspace().runningApplications()) {
+        if (running.bundleIdentifier == bundleIdentifier) {
+            const PlatformHost::Accessibility &accessibility = desktop.accessibility();
+            return handle(accessibility, accessibility.createApplication(running.pid));
+        }
     }
     return std::nullopt;
 }

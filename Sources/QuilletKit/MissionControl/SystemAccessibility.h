@@ -9,6 +9,7 @@
 
 namespace PlatformHost {
 class Accessibility;
+class SimulatedDesktop;
 class Value;
 } // namespace PlatformHost
 
@@ -21,6 +22,10 @@ AccessibilityElementHandle handle(const PlatformHost::Accessibility &accessibili
                                   const PlatformHost::Element &element);
 // The system element behind a handle made by handle(); none for a null handle or one made elsewhere.
 std::optional<PlatformHost::Element> element(const AccessibilityElementHandle &handle);
+// The application element of the running application with this bundle identifier; none while none runs. Looked up
+// afresh on every call: the application may have restarted since.
+std::optional<AccessibilityElementHandle> application(PlatformHost::SimulatedDesktop &desktop,
+                                                      const QString &bundleIdentifier);
 // Every kind the kit reads keeps its kind (an integral number stays an integer); elements inside arrays and
 // dictionaries become handles; kinds the kit does not read are kept as uninterpreted descriptions.
 AccessibilityValue value(const PlatformHost::Accessibility &accessibility, const PlatformHost::Value &value);

@@ -4,7 +4,6 @@
 
 #include "PlatformHost/Accessibility.h"
 #include "PlatformHost/SimulatedDesktop.h"
-#include "PlatformHost/Workspace.h"
 
 namespace QuilletKit {
 
@@ -55,13 +54,7 @@ QMap<QString, QString> SystemDockAccessibilityAPI::screenNames()
 
 AccessibilityElementHandle SystemDockAccessibilityAPI::application(const QString &bundleIdentifier)
 {
-    for (const PlatformHost::RunningApplication &running : m_desktop.workspace().runningApplications()) {
-        if (running.bundleIdentifier == bundleIdentifier) {
-            PlatformHost::Accessibility &accessibility = m_desktop.accessibility();
-            return SystemAccessibility::handle(accessibility, accessibility.createApplication(running.pid));
-        }
-    }
-    return {};
+    return SystemAccessibility::application(m_desktop, bundleIdentifier).value_or(AccessibilityElementHandle());
 }
 
 AccessibilityAttributeResult SystemDockAccessibilityAPI::copyAttributeValue(const AccessibilityElementHandle &element,

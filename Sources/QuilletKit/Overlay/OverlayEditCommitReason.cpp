@@ -1,5 +1,7 @@
 #include "QuilletKit/Overlay/OverlayEditCommitReason.h"
 
+#include "QuilletKit/Platform/RawValue.h"
+
 namespace QuilletKit {
 
 QString toRaw(OverlayEditCommitReason reason)
@@ -18,13 +20,8 @@ QString toRaw(OverlayEditCommitReason reason)
 
 std::optional<OverlayEditCommitReason> overlayEditCommitReasonFromRaw(const QString &raw)
 {
-    for (const OverlayEditCommitReason reason : {OverlayEditCommitReason::submit, OverlayEditCommitReason::focusLoss,
-                                                 OverlayEditCommitReason::missionControlHidden}) {
-        if (toRaw(reason) == raw) {
-            return reason;
-        }
-    }
-    return std::nullopt;
+    return candidateWithRaw(raw, {OverlayEditCommitReason::submit, OverlayEditCommitReason::focusLoss,
+                                  OverlayEditCommitReason::missionControlHidden});
 }
 
 } // namespace QuilletKit

@@ -1,5 +1,6 @@
 #include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayInteractionRegion.h"
 
+#include "QuilletKit/Platform/RawValue.h"
 #include "QuilletKit/Platform/ValueHashing.h"
 
 namespace QuilletKit {
@@ -30,12 +31,7 @@ QString toRaw(MissionControlDebugOverlayInteractionRegion::Kind kind)
 std::optional<MissionControlDebugOverlayInteractionRegion::Kind>
 MissionControlDebugOverlayInteractionRegion::kindFromRaw(const QString &raw)
 {
-    for (const Kind candidate : {Kind::renameCapture, Kind::renameText, Kind::colorChoice, Kind::commitEdit}) {
-        if (toRaw(candidate) == raw) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
+    return candidateWithRaw(raw, {Kind::renameCapture, Kind::renameText, Kind::colorChoice, Kind::commitEdit});
 }
 
 } // namespace QuilletKit

@@ -1,5 +1,6 @@
 #include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayNode.h"
 
+#include "QuilletKit/Platform/RawValue.h"
 #include "QuilletKit/Platform/ValueHashing.h"
 
 namespace QuilletKit {
@@ -31,13 +32,8 @@ QString toRaw(MissionControlDebugOverlayNode::Classification classification)
 std::optional<MissionControlDebugOverlayNode::Classification>
 MissionControlDebugOverlayNode::classificationFromRaw(const QString &raw)
 {
-    for (const Classification candidate : {Classification::stripCandidate, Classification::desktopStrip,
-                                           Classification::applicationPreview, Classification::other}) {
-        if (toRaw(candidate) == raw) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
+    return candidateWithRaw(raw, {Classification::stripCandidate, Classification::desktopStrip,
+                                  Classification::applicationPreview, Classification::other});
 }
 
 } // namespace QuilletKit
