@@ -20,6 +20,7 @@ private Q_SLOTS:
     void valuesKeepTheirKind();
     void elementsAreHandlesWithTheSystemsIdentity();
     void deeplyNestedValuesAreNotFollowed();
+    void applicationsAndAttributesAreReadFromTheSystem();
 };
 
 void tst_SystemAccessibility::valuesKeepTheirKind_data()
@@ -82,6 +83,31 @@ void tst_SystemAccessibility::deeplyNestedValuesAreNotFollowed()
     }
     QCOMPARE(depth, 33);
     QVERIFY(value.otherDescription());
+}
+
+void tst_SystemAccessibility::applicationsAndAttributesAreReadFromTheSystem()
+{
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate({}));
+    desktop.openMissionControl();
+    const std::optional<AccessibilityElementHandle> application =
+        SystemAccessibility::application(desktop, desktop.missionControlBundleIdentifier());
+    QVERIFY(application);
+    QVERIFY(SystemAccessibility::element(*application).value().isApplication());
+    QVERIFY(!SystemAccessibility::application(desktop, QStringLiteral("org.example.not-running")));
+
+    const PlatformHost::Accessibility &accessibility = desktop.accessibility();
+    const AccessibilityElementHandle thumbnail =
+        SystemAccessibility::handle(accessibility, desktop.missionControlThumbnails().first().element);
+    const AccessibilityAttributeResult subrole =
+        SystemAccessibility::copyAttributeValue(accessibility, thumbnail, QStringLiteral("AXSubrole"));
+    QCOMPARE(subrole.error, AccessibilityError::success);
+    QCOMPARE(subrole.value, std::optional(AccessibilityValue::fromText(QStringLiteral("AXDesktopSpace"))));
+
+    // A handle the system did not make names no element of it.
+    const AccessibilityAttributeResult foreign =
+        SystemAccessibility::copyAttributeValue(accessibility, AccessibilityElementHandle(), QStringLiteral("AXRole"));
+    QCOMPARE(foreign.error, AccessibilityError::invalidElement);
+    QVERIFY(!foreign.value);
 }
 
 QTEST_GUILESS_MAIN(tst_SystemAccessibility)

@@ -83,17 +83,7 @@ public:
     AccessibilityAttributeResult copyAttributeValue(const AccessibilityElementHandle &element,
                                                     const QString &attribute) override
     {
-        const std::optional<PlatformHost::Element> systemElement = SystemAccessibility::element(element);
-        if (!systemElement) {
-            return {AccessibilityError::invalidElement, std::nullopt};
-        }
-        const PlatformHost::Accessibility &accessibility = m_desktop.accessibility();
-        std::optional<PlatformHost::Value> value;
-        const int error = accessibility.copyAttributeValue(*systemElement, attribute, &value);
-        if (!value) {
-            return {error, std::nullopt};
-        }
-        return {error, SystemAccessibility::value(accessibility, *value)};
+        return SystemAccessibility::copyAttributeValue(m_desktop.accessibility(), element, attribute);
     }
 
 private:

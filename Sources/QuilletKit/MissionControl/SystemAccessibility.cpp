@@ -127,4 +127,19 @@ AccessibilityValue value(const PlatformHost::Accessibility &accessibility, const
     return nestedValue(accessibility, value, 0);
 }
 
+AccessibilityAttributeResult copyAttributeValue(const PlatformHost::Accessibility &accessibility,
+                                                const AccessibilityElementHandle &element, const QString &attribute)
+{
+    const std::optional<PlatformHost::Element> systemElement = SystemAccessibility::element(element);
+    if (!systemElement) {
+        return {AccessibilityError::invalidElement, std::nullopt};
+    }
+    std::optional<PlatformHost::Value> read;
+    const int error = accessibility.copyAttributeValue(*systemElement, attribute, &read);
+    if (!read) {
+        return {error, std::nullopt};
+    }
+    return {error, value(accessibility, *read)};
+}
+
 } // namespace QuilletKit::SystemAccessibility

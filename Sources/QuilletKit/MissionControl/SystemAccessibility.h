@@ -26,6 +26,10 @@ std::optional<PlatformHost::Element> element(const AccessibilityElementHandle &h
 // afresh on every call: the application may have restarted since.
 std::optional<AccessibilityElementHandle> application(PlatformHost::SimulatedDesktop &desktop,
                                                       const QString &bundleIdentifier);
+// An attribute read on the element behind a handle made by handle(), its value read as value() reads one; the error
+// "invalid element" for any other handle.
+AccessibilityAttributeResult copyAttributeValue(const PlatformHost::Accessibility &accessibility,
+                                                const AccessibilityElementHandle &element, const QString &attribute);
 // Every kind the kit reads keeps its kind (an integral number stays an integer); elements inside arrays and
 // dictionaries become handles; kinds the kit does not read are kept as uninterpreted descriptions.
 AccessibilityValue value(const PlatformHost::Accessibility &accessibility, const PlatformHost::Value &value);

@@ -7,16 +7,6 @@
 
 namespace QuilletKit {
 
-namespace {
-
-AccessibilityAttributeResult kitResult(const PlatformHost::Accessibility &accessibility, PlatformHost::AXError error,
-                                       const std::optional<PlatformHost::Value> &value)
-{
-    return {error, value ? std::optional(SystemAccessibility::value(accessibility, *value)) : std::nullopt};
-}
-
-} // namespace
-
 SystemDockAccessibilityAPI::SystemDockAccessibilityAPI(PlatformHost::SimulatedDesktop &desktop)
     : m_desktop(desktop)
     , m_screens(desktop)
@@ -60,13 +50,7 @@ AccessibilityElementHandle SystemDockAccessibilityAPI::application(const QString
 AccessibilityAttributeResult SystemDockAccessibilityAPI::copyAttributeValue(const AccessibilityElementHandle &element,
                                                                             const QString &attribute)
 {
-    const std::optional<PlatformHost::Element> platform = SystemAccessibility::element(element);
-    if (!platform) {
-        return {AccessibilityError::invalidElement, std::nullopt};
-    }
-    std::optional<PlatformHost::Value> value;
-    const PlatformHost::AXError error = m_desktop.accessibility().copyAttributeValue(*platform, attribute, &value);
-    return kitResult(m_desktop.accessibility(), error, value);
+    return SystemAccessibility::copyAttributeValue(m_desktop.accessibility(), element, attribute);
 }
 
 AccessibilityAttributeResult SystemDockAccessibilityAPI::copyAttributeNames(const AccessibilityElementHandle &element)
@@ -75,9 +59,10 @@ AccessibilityAttributeResult SystemDockAccessibilityAPI::copyAttributeNames(cons
     if (!platform) {
         return {AccessibilityError::invalidElement, std::nullopt};
     }
+    const PlatformHost::Accessibility &accessibility = m_desktop.accessibility();
     std::optional<PlatformHost::Value> names;
-    const PlatformHost::AXError error = m_desktop.accessibility().copyAttributeNames(*platform, &names);
-    return kitResult(m_desktop.accessibility(), error, names);
+    const PlatformHost::AXError error = accessibility.copyAttributeNames(*platform, &names);
+    return {error, names ? std::optional(SystemAccessibility::value(accessibility, *names)) : std::nullopt};
 }
 
 } // namespace QuilletKit
