@@ -415,8 +415,11 @@ std::optional<QString>
 DockMissionControlAccessibilitySnapshotReader::printableAccessibilityValue(const AccessibilityValue &value) const
 {
     switch (value.kind()) {
-    case AccessibilityValue::Kind::element:
-        return QStringLiteral("ax-hash:") + hashText(*value.toElement());
+    case AccessibilityValue::Kind::element: {
+        char16_t text[8 + 16] = u"ax-hash:";
+        const char16_t *end = writeAccessibilityHashText(m_accessibility->hash(*value.toElement()), text + 8);
+        return QString(reinterpret_cast<const QChar *>(text), end - text);
+    }
     case AccessibilityValue::Kind::text: {
         const QString text = *value.toText();
         const QStringView trimmed = QStringView(text).trimmed();
