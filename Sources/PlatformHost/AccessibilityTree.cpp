@@ -91,6 +91,7 @@ QList<std::pair<QString, Value>> attributeList(const Attributes &a)
 ValueList elementValues(const QList<Element> &elements)
 {
     ValueList values;
+    values.reserve(elements.size());
     for (const Element &element : elements) {
         values.append(Value(element));
     }
@@ -303,10 +304,12 @@ AttributeAnswer AccessibilityTree::read(const Element &element, const QString &a
         }
         return AttributeAnswer::failure(AXErrorCode::AttributeUnsupported);
     }
-    if (!exists(element)) {
+    // One lookup per read: readers ask for many attributes of thousands of nodes.
+    const auto found = m_nodes.constFind(element.node);
+    if (found == m_nodes.cend() || found->pid != element.pid) {
         return AttributeAnswer::failure(AXErrorCode::InvalidElement);
     }
-    const Node &node = nodeAt(element.node);
+    const Node &node = *found;
     if (attribute == childrenAttribute) {
         return AttributeAnswer::of(Value(elementValues(this->children(element))));
     }
@@ -333,10 +336,12 @@ AttributeAnswer AccessibilityTree::readNames(const Element &element) const
         }
         return AttributeAnswer::of(Value(names));
     }
-    if (!exists(element)) {
+    const auto found = m_nodes.constFind(element.node);
+    if (found == m_nodes.cend() || found->pid != element.pid) {
         return AttributeAnswer::failure(AXErrorCode::InvalidElement);
     }
-    for (const auto &attribute : nodeAt(element.node).attributes) {
+    names.reserve(found->attributes.size());
+    for (const auto &attribute : found->attributes) {
         names.append(Value(attribute.first));
     }
     return AttributeAnswer::of(Value(names));
@@ -495,10 +500,12 @@ QList<Element> AccessibilityTree::children(const Element &element) const
         return topLevel(element.pid);
     }
     QList<Element> elements;
-    if (!exists(element)) {
+    const auto found = m_nodes.constFind(element.node);
+    if (found == m_nodes.cend() || found->pid != element.pid) {
         return elements;
     }
-    for (const quint64 child : nodeAt(element.node).children) {
+    elements.reserve(found->children.size());
+    for (const quint64 child : found->children) {
         elements.append(Element{nodeAt(child).pid, child});
     }
     return elements;

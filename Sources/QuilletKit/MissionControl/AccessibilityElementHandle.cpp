@@ -2,6 +2,8 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 namespace QuilletKit {
 
 AccessibilityElementHandle::AccessibilityElementHandle(std::shared_ptr<const Reference> reference)
@@ -34,11 +36,13 @@ size_t qHash(const AccessibilityElementHandle &handle, size_t seed)
     return ::qHash(handle.identityHash(), seed);
 }
 
-QString accessibilityHashText(quint64 hash)
+namespace {
+
+// Formatted by hand: a reading prints several hash texts per element, and QString::arg dominated the reading. Fills
+// the end of `buffer` and answers how many characters it wrote.
+int formatHashText(quint64 hash, char16_t (&buffer)[16])
 {
-    // Formatted by hand: a reading prints several hash texts per element, and QString::arg dominated the reading.
     static constexpr char16_t digits[] = u"0123456789ABCDEF";
-    char16_t buffer[16];
     int length = 0;
     do {
         buffer[15 - length++] = digits[hash & 0xF];
@@ -47,7 +51,23 @@ QString accessibilityHashText(quint64 hash)
     while (length < 6) {
         buffer[15 - length++] = u'0';
     }
+    return length;
+}
+
+} // namespace
+
+QString accessibilityHashText(quint64 hash)
+{
+    char16_t buffer[16];
+    const int length = formatHashText(hash, buffer);
     return QString(reinterpret_cast<const QChar *>(buffer + 16 - length), length);
+}
+
+char16_t *writeAccessibilityHashText(quint64 hash, char16_t *out)
+{
+    char16_t buffer[16];
+    const int length = formatHashText(hash, buffer);
+    return std::copy(buffer + 16 - length, buffer + 16, out);
 }
 
 } // namespace QuilletKit

@@ -51,5 +51,8 @@ size_t qHash(const AccessibilityElementHandle &handle, size_t seed = 0);
 // An element hash as it appears in identity keys and diagnostics: upper-case hexadecimal, zero-padded to at least
 // six digits, no prefix (0xA3F1 is "00A3F1").
 QString accessibilityHashText(quint64 hash);
+// Writes accessibilityHashText(hash), at most 16 characters, from `out` on and answers where it ended: for texts
+// that print many hashes without a string for each.
+char16_t *writeAccessibilityHashText(quint64 hash, char16_t *out);
 
 } // namespace QuilletKit

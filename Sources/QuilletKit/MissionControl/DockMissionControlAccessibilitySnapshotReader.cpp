@@ -31,11 +31,33 @@ enum class Truncation {
     depthLimit,
 };
 
-QString truncationText(Truncation truncation)
+QStringView truncationText(Truncation truncation)
 {
-    return truncation == Truncation::repeatedElement ? QStringLiteral("repeated-element")
-                                                     : QStringLiteral("depth-limit");
+    return truncation == Truncation::repeatedElement ? QStringView(u"repeated-element") : QStringView(u"depth-limit");
 }
+
+// Writes a line into storage sized beforehand.
+struct LineWriter
+{
+    char16_t *cursor = nullptr;
+
+    void write(QStringView text) { cursor = std::copy(text.utf16(), text.utf16() + text.size(), cursor); }
+    // At most 11 characters.
+    void writeNumber(int number)
+    {
+        char16_t digits[12];
+        int position = 12;
+        quint32 magnitude = number < 0 ? 0 - quint32(number) : quint32(number);
+        do {
+            digits[--position] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (number < 0) {
+            digits[--position] = u'-';
+        }
+        cursor = std::copy(digits + position, digits + 12, cursor);
+    }
+};
 
 } // namespace
 
@@ -160,13 +182,19 @@ MissionControlRawAccessibilityNode DockMissionControlAccessibilitySnapshotReader
     const std::optional<QString> &enclosingDisplayIdentifier, int depth, bool &truncatedBelow) const
 {
     reading.visited.insert(element);
-    QStringList errors;
+    // Only the diagnostic line shows the failed reads: collected only when it is written.
+    QString errors;
     const auto requiredAttribute = [&](const QString &name) -> std::optional<AccessibilityValue> {
         AccessibilityAttributeResult result = m_accessibility->copyAttributeValue(element, name);
         if (result.error == AccessibilityError::success && result.value) {
             return std::move(result.value);
         }
-        errors.append(name + QLatin1Char('=') + QString::number(result.error));
+        if (reading.includingReadDiagnostics) {
+            if (!errors.isEmpty()) {
+                errors += QLatin1Char(',');
+            }
+            errors += name + QLatin1Char('=') + QString::number(result.error);
+        }
         return std::nullopt;
     };
 
@@ -251,29 +279,43 @@ MissionControlRawAccessibilityNode DockMissionControlAccessibilitySnapshotReader
     if (!reading.includingReadDiagnostics) {
         return node;
     }
-    // One buffer for the whole line: a reading writes one per element.
+    // One buffer for the whole line, written without QString's bookkeeping per piece: a reading writes one line
+    // per element, and appending piece by piece dominated the reading. A hash text takes at most 16 digits.
+    const QString frameText = nodeFrame ? ScreenGeometry::rectDescription(*nodeFrame) : QStringLiteral("nil");
+    const QStringView roleText = role ? QStringView(*role) : QStringView(u"nil");
     QString &diagnostic = node.readDiagnostic;
-    diagnostic.reserve(96 + 8 * (childrenBefore.size() + childrenAfter.size()));
-    const auto appendHashTexts = [&](const QList<AccessibilityElementHandle> &elements) {
+    diagnostic.resize(160 + roleText.size() + frameText.size() + errors.size() +
+                      17 * (childrenBefore.size() + childrenAfter.size()));
+    LineWriter line{reinterpret_cast<char16_t *>(diagnostic.data())};
+    const auto writeHashTexts = [&](const QList<AccessibilityElementHandle> &elements) {
         for (qsizetype i = 0; i < elements.size(); ++i) {
             if (i > 0) {
-                diagnostic += QLatin1Char(',');
+                line.write(u",");
             }
-            diagnostic += hashText(elements.at(i));
+            line.cursor = writeAccessibilityHashText(m_accessibility->hash(elements.at(i)), line.cursor);
         }
     };
-    diagnostic += QStringView(u"hash=") + node.elementHashText + QStringView(u" role=") +
-                  role.value_or(QStringLiteral("nil")) + QStringView(u" frame=") +
-                  (nodeFrame ? ScreenGeometry::rectDescription(*nodeFrame) : QStringLiteral("nil")) +
-                  QStringView(u" errors=[") + errors.join(QLatin1Char(',')) + QStringView(u"] childrenBefore=[");
-    appendHashTexts(childrenBefore);
-    diagnostic += QStringView(u"] childrenAfter=[");
-    appendHashTexts(childrenAfter);
-    diagnostic += QStringView(u"] childrenErrors=") + QString::number(before.error) + QLatin1Char('/') +
-                  QString::number(after.error);
+    line.write(u"hash=");
+    line.write(node.elementHashText);
+    line.write(u" role=");
+    line.write(roleText);
+    line.write(u" frame=");
+    line.write(frameText);
+    line.write(u" errors=[");
+    line.write(errors);
+    line.write(u"] childrenBefore=[");
+    writeHashTexts(childrenBefore);
+    line.write(u"] childrenAfter=[");
+    writeHashTexts(childrenAfter);
+    line.write(u"] childrenErrors=");
+    line.writeNumber(before.error);
+    line.write(u"/");
+    line.writeNumber(after.error);
     if (truncatedHere) {
-        diagnostic += QStringView(u" childrenSkipped=") + truncationText(*truncatedHere);
+        line.write(u" childrenSkipped=");
+        line.write(truncationText(*truncatedHere));
     }
+    diagnostic.truncate(line.cursor - reinterpret_cast<char16_t *>(diagnostic.data()));
     return node;
 }
 
@@ -344,18 +386,17 @@ DockMissionControlAccessibilitySnapshotReader::printableAttributeTexts(const Acc
     if (!names) {
         return {};
     }
-    QStringList attributeNames;
-    attributeNames.reserve(names->size());
-    for (const AccessibilityValue &name : *names) {
-        const std::optional<QString> text = name.toText();
-        if (!text) {
-            return {};
-        }
-        attributeNames.append(*text);
+    // A list with anything but names in it is not read at all.
+    const bool allNames = std::all_of(names->cbegin(), names->cend(), [](const AccessibilityValue &name) {
+        return name.kind() == AccessibilityValue::Kind::text;
+    });
+    if (!allNames) {
+        return {};
     }
 
     QMap<QString, QString> texts;
-    for (const QString &name : std::as_const(attributeNames)) {
+    for (const AccessibilityValue &nameValue : *names) {
+        const QString name = *nameValue.toText();
         if (name == childrenAttribute) {
             continue;
         }
@@ -374,16 +415,31 @@ std::optional<QString>
 DockMissionControlAccessibilitySnapshotReader::printableAccessibilityValue(const AccessibilityValue &value) const
 {
     switch (value.kind()) {
-    case AccessibilityValue::Kind::element:
-        return QStringLiteral("ax-hash:") + hashText(*value.toElement());
+    case AccessibilityValue::Kind::element: {
+        char16_t text[8 + 16] = u"ax-hash:";
+        const char16_t *end = writeAccessibilityHashText(m_accessibility->hash(*value.toElement()), text + 8);
+        return QString(reinterpret_cast<const QChar *>(text), end - text);
+    }
     case AccessibilityValue::Kind::text: {
-        const QString trimmed = value.toText()->trimmed();
-        if (trimmed.isEmpty()) {
-            return QStringLiteral("''");
+        const QString text = *value.toText();
+        const QStringView trimmed = QStringView(text).trimmed();
+        // Quoted, with each quote inside escaped, in one buffer.
+        const qsizetype quotes = trimmed.count(QLatin1Char('\''));
+        QString quoted;
+        quoted.reserve(trimmed.size() + quotes + 2);
+        quoted += QLatin1Char('\'');
+        if (quotes == 0) {
+            quoted += trimmed;
+        } else {
+            for (const QChar character : trimmed) {
+                if (character == QLatin1Char('\'')) {
+                    quoted += QLatin1Char('\\');
+                }
+                quoted += character;
+            }
         }
-        QString escaped = trimmed;
-        escaped.replace(QLatin1Char('\''), QStringLiteral("\\'"));
-        return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+        quoted += QLatin1Char('\'');
+        return quoted;
     }
     case AccessibilityValue::Kind::boolean:
         return *value.toBool() ? QStringLiteral("true") : QStringLiteral("false");

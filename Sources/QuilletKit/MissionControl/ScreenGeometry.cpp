@@ -2,31 +2,47 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace QuilletKit::ScreenGeometry {
 
 namespace {
 
-// Whole numbers, the common case, are written by hand: QString::number goes through the locale machinery, and a
-// reading describes one rectangle per element.
-void appendNumber(QString &text, qreal value)
+// Whole numbers, the common case, are written by hand into a buffer on the stack: QString::number goes through the
+// locale machinery, and a reading describes one rectangle per element. Answers false, writing nothing, for any
+// other number.
+bool writeWholeNumber(qreal value, char16_t *&cursor)
 {
     const std::optional<qint64> whole = roundedToInt64(value);
     if (!whole || double(*whole) != value) {
-        text += QString::number(value, 'g', QLocale::FloatingPointShortest);
-        return;
+        return false;
     }
-    char16_t buffer[24];
+    char16_t digits[24];
     int position = 24;
     quint64 magnitude = *whole < 0 ? 0 - quint64(*whole) : quint64(*whole);
     do {
-        buffer[--position] = char16_t(u'0' + magnitude % 10);
+        digits[--position] = char16_t(u'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     if (*whole < 0) {
-        buffer[--position] = u'-';
+        digits[--position] = u'-';
     }
-    text.append(reinterpret_cast<const QChar *>(buffer + position), 24 - position);
+    cursor = std::copy(digits + position, digits + 24, cursor);
+    return true;
 }
+
+void appendNumber(QString &text, qreal value)
+{
+    char16_t buffer[24];
+    char16_t *end = buffer;
+    if (writeWholeNumber(value, end)) {
+        text.append(reinterpret_cast<const QChar *>(buffer), end - buffer);
+    } else {
+        text += QString::number(value, 'g', QLocale::FloatingPointShortest);
+    }
+}
+
+constexpr QStringView separators[] = {u"{{", u", ", u"}, {", u", ", u"}}"};
 
 } // namespace
 
@@ -40,18 +56,25 @@ QString roundedText(double value)
 
 QString rectDescription(const QRectF &rect)
 {
-    QString text;
-    text.reserve(48);
-    text += QStringView(u"{{");
-    appendNumber(text, rect.x());
-    text += QStringView(u", ");
-    appendNumber(text, rect.y());
-    text += QStringView(u"}, {");
-    appendNumber(text, rect.width());
-    text += QStringView(u", ");
-    appendNumber(text, rect.height());
-    text += QStringView(u"}}");
-    return text;
+    const qreal numbers[] = {rect.x(), rect.y(), rect.width(), rect.height()};
+    // Four whole numbers of at most 20 characters each and the separators fit.
+    char16_t buffer[4 * 24 + 16];
+    char16_t *cursor = buffer;
+    for (int i = 0; i < 4; ++i) {
+        cursor = std::copy(separators[i].utf16(), separators[i].utf16() + separators[i].size(), cursor);
+        if (!writeWholeNumber(numbers[i], cursor)) {
+            // A fraction: the general path, rare enough to build the text piece by piece.
+            QString text;
+            for (int j = 0; j < 4; ++j) {
+                text += separators[j];
+                appendNumber(text, numbers[j]);
+            }
+            text += separators[4];
+            return text;
+        }
+    }
+    cursor = std::copy(separators[4].utf16(), separators[4].utf16() + separators[4].size(), cursor);
+    return QString(reinterpret_cast<const QChar *>(buffer), cursor - buffer);
 }
 
 } // namespace QuilletKit::ScreenGeometry

@@ -126,6 +126,8 @@ AccessibilityElementHandle StubbedDockAccessibilityAPI::application(const QStrin
                                                       : syntheticReading(index)));
     }
     m_current = m_installedReadings.value(index);
+    m_lastLookupHash.reset();
+    m_lastLookup = nullptr;
     m_childrenAnswers = m_configuration.desktopChildrenReadings.value(index);
     m_nextChildrenAnswer = 0;
 
@@ -178,8 +180,13 @@ StubbedDockAccessibilityAPI::installed(const AccessibilityElementHandle &element
     if (!m_current) {
         return nullptr;
     }
-    const auto found = m_current->elements.constFind(hash(element));
-    return found == m_current->elements.cend() ? nullptr : &found.value();
+    const quint64 elementHash = hash(element);
+    if (m_lastLookupHash != elementHash) {
+        const auto found = m_current->elements.constFind(elementHash);
+        m_lastLookupHash = elementHash;
+        m_lastLookup = found == m_current->elements.cend() ? nullptr : &found.value();
+    }
+    return m_lastLookup;
 }
 
 std::shared_ptr<const StubbedDockAccessibilityAPI::InstalledReading>

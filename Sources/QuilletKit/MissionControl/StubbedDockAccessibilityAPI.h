@@ -108,6 +108,9 @@ private:
     bool m_missionControlDismissed = false;
     QHash<qsizetype, std::shared_ptr<const InstalledReading>> m_installedReadings;
     std::shared_ptr<const InstalledReading> m_current;
+    // The element last looked up in m_current: a reader asks for several attributes of one element in a row.
+    std::optional<quint64> m_lastLookupHash;
+    const InstalledElement *m_lastLookup = nullptr;
     QList<QList<qint32>> m_childrenAnswers;
     qsizetype m_nextChildrenAnswer = 0;
     QStringList m_requestedBundleIdentifiers;

@@ -60,7 +60,9 @@ AccessibilityValue nestedValue(const PlatformHost::Accessibility &accessibility,
         return AccessibilityValue::fromText(value.toString().value_or(QString()));
     case TypeId::Array: {
         QList<AccessibilityValue> values;
-        for (const PlatformHost::Value &entry : value.toList().value_or(PlatformHost::ValueList())) {
+        const PlatformHost::ValueList list = value.toList().value_or(PlatformHost::ValueList());
+        values.reserve(list.size());
+        for (const PlatformHost::Value &entry : list) {
             values.append(nestedValue(accessibility, entry, depth + 1));
         }
         return AccessibilityValue::fromArray(std::move(values));
