@@ -1,6 +1,7 @@
 #include "App/VerrowApp.h"
 #include "App/VerrowDelegate.h"
 
+#include "QuilletKit/Runtime/AppRuntime.h"
 #include "QuilletKit/Runtime/QuilletSession.h"
 
 #include "PlatformHost/Scenario.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -32,20 +34,32 @@ struct RunningProgram
     VerrowApp app{VerrowApp::Platform{desktop, scheduler, executor, nullptr, nullptr}};
     VerrowDelegate delegate{app};
 
+    // Until the first refresh has been published.
     void launch()
     {
         delegate.applicationDidFinishLaunching();
-        scheduler.runPending();
+        const QString initial = delegate.session()->runtime().latestRuntimeStatus();
+        while (delegate.session()->runtime().latestRuntimeStatus() == initial) {
+            scheduler.advanceBy(1ms);
+        }
     }
 
     void cycleMissionControl(int count)
     {
         for (int i = 0; i < count; ++i) {
             desktop.openMissionControl();
-            scheduler.advanceBy(500ms);
+            advance(500ms);
             desktop.closeMissionControl();
-            scheduler.advanceBy(500ms);
+            advance(500ms);
         }
+    }
+
+    // What the program's event loop does between two turns: paint requests and deferred deletions are handled.
+    void advance(Concurrency::Duration duration)
+    {
+        scheduler.advanceBy(duration);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
@@ -59,7 +73,13 @@ qint64 residentKilobytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-// From nothing to a launched program whose start-up work has run.
+// What the allocator has handed out and not been given back, apart from what it keeps in reserve.
+qint64 heapKilobytes()
+{
+    return qint64(mallinfo2().uordblks / 1024);
+}
+
+// From nothing to a launched program that has published its first refresh.
 void BM_StartUp(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -79,8 +99,11 @@ void BM_MissionControlCyclesMemory(benchmark::State &state)
         program.launch();
         program.cycleMissionControl(10);
         const qint64 after10 = residentKilobytes();
+        const qint64 heapAfter10 = heapKilobytes();
         program.cycleMissionControl(1000);
         const qint64 after1000 = residentKilobytes();
+        const qint64 heapAfter1000 = heapKilobytes();
+        state.counters["heapGrowthkB"] = double(heapAfter1000 - heapAfter10);
         state.counters["rssAfter10kB"] = double(after10);
         state.counters["rssAfter1010kB"] = double(after1000);
         state.counters["growthkB"] = double(after1000 - after10);
