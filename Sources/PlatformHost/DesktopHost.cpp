@@ -1,5 +1,6 @@
 #include "PlatformHost/DesktopHost.h"
 
+#include "PlatformHost/Application.h"
 #include "PlatformHost/ControlStripWindow.h"
 #include "PlatformHost/HardwareInput.h"
 #include "PlatformHost/HostControlServer.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QWindow>
 
 namespace PlatformHost {
 
@@ -43,6 +45,16 @@ DesktopHost::DesktopHost(Concurrency::Scheduler &scheduler, QObject *parent)
 {
     if (!m_controlServer->listen()) {
         qCWarning(lcDesktopHost) << "The desktop host runs without its control socket";
+    }
+    // A window of the program that the toolkit activates (a panel asked to become key) becomes the application's
+    // key and main window, as the window server records it; typed keys go there while the application is active.
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+            if (window && !Application::isHostWindow(window)) {
+                m_desktop->application().makeKeyWindow(window);
+                m_desktop->application().makeMainWindow(window);
+            }
+        });
     }
     if (!hasDisplay()) {
         return;

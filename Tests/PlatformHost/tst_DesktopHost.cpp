@@ -1,3 +1,4 @@
+#include "PlatformHost/Application.h"
 #include "PlatformHost/DesktopHost.h"
 #include "PlatformHost/HostControlServer.h"
 #include "PlatformHost/SimulatedDesktop.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +24,7 @@ private Q_SLOTS:
 
     void takesItsScenarioFromItsConfigurationFile();
     void aBrokenScenarioFallsBackToTheMachinesScreens();
+    void aWindowTheProgramActivatesTakesTheKeys();
 
 private:
     void writeScenario(const QByteArray &json);
@@ -75,6 +78,25 @@ void tst_DesktopHost::aBrokenScenarioFallsBackToTheMachinesScreens()
     QCOMPARE(scenario.displays.first().spaces.size(), 4);
     QCOMPARE(scenario.dock.height, 64);
     QVERIFY(host.controlServer().isListening());
+}
+
+void tst_DesktopHost::aWindowTheProgramActivatesTakesTheKeys()
+{
+    DesktopHost host(m_scheduler);
+    Application &application = host.desktop().application();
+    application.activate();
+    QTRY_VERIFY(application.isActive());
+
+    // A text field in a window of the program that asks to become key, as an overlay panel does for an edit.
+    QWidget panel;
+    auto *field = new QLineEdit(&panel);
+    panel.show();
+    panel.activateWindow();
+    field->setFocus();
+    QTRY_COMPARE(application.keyWindow(), panel.windowHandle());
+
+    host.desktop().events().simulate_typing(u"Mail"_qs);
+    QTRY_COMPARE(field->text(), u"Mail"_qs);
 }
 
 QTEST_MAIN(tst_DesktopHost)

@@ -1,0 +1,138 @@
+#include "App/VerrowApp.h"
+
+#include "QuilletKit/CrashReports/CrashCapturing.h"
+#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
+#include "QuilletKit/DesktopState/AppDesktopStateStore.h"
+#include "QuilletKit/DesktopState/DesktopStateFileManager.h"
+#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/MenuBar/MenuBarPresenting.h"
+#include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
+#include "QuilletKit/MissionControl/AppKitScreenSource.h"
+#include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
+#include "QuilletKit/MissionControl/MissionControlHitReader.h"
+#include "QuilletKit/Overlay/Editing/AppKitOverlayInteractionSessionController.h"
+#include "QuilletKit/Overlay/Editing/OverlayPointerQuartzAPI.h"
+#include "QuilletKit/Overlay/Editing/QuartzOverlayPointerInterceptionController.h"
+#include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
+#include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/Runtime/DebugLogStore.h"
+#include "QuilletKit/Runtime/DiscardingLogger.h"
+#include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
+#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Runtime/QuilletSession.h"
+
+#include "Corvane/BrowserLaunching.h"
+#include "PlatformHost/SimulatedDesktop.h"
+
+using namespace QuilletKit;
+
+namespace {
+
+constexpr qint64 debugLogEntryCount = 200;
+
+} // namespace
+
+VerrowApp::VerrowApp(Platform platform)
+    : m_platform(std::move(platform))
+{
+    if (!m_platform.crashCapture) {
+        m_platform.crashCapture = std::make_shared<NoOpCrashCapture>();
+    }
+    if (!m_platform.makeMenuBarPresenter) {
+        m_platform.makeMenuBarPresenter = [] { return std::make_unique<NoOpMenuBarPresenter>(); };
+    }
+}
+
+VerrowApp::~VerrowApp() = default;
+
+std::shared_ptr<const QStringList> VerrowApp::track_construction()
+{
+    if (!m_construction) {
+        m_construction = std::make_shared<QStringList>();
+    }
+    return m_construction;
+}
+
+void VerrowApp::record(const QString &step)
+{
+    if (m_construction) {
+        m_construction->append(step);
+    }
+}
+
+std::unique_ptr<QuilletSession> VerrowApp::makeSession()
+{
+    PlatformHost::SimulatedDesktop &desktop = m_platform.desktop;
+
+    // First, before anything else exists, so that a crash while building is captured.
+    m_platform.crashCapture->start();
+    record(QStringLiteral("CrashCapture.start"));
+
+    // The state store creates the folder when it first writes.
+    const QString stateFilePath = ProductIdentity::defaultStateFilePath();
+    // The host owns the Spaces preferences file; the user's real home is never written.
+    const QString spacesConfigurationFilePath = desktop.spacesPreferencesFilePath();
+
+    auto desktopStateStore =
+        std::make_unique<AppDesktopStateStore>(stateFilePath, DesktopStateFileManager::createSystem());
+    record(QStringLiteral("AppDesktopStateStore"));
+    auto debugLogStore = std::make_unique<DebugLogStore>(debugLogEntryCount);
+    record(QStringLiteral("DebugLogStore"));
+    auto telemetry = std::make_unique<MissionControlOpenTelemetry>(m_platform.scheduler, discardTraceLine);
+    record(QStringLiteral("MissionControlOpenTelemetry"));
+    // Shared by the session's runtime, its thumbnail frame service and the hit reader.
+    ActiveDesktopReader activeDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()));
+    record(QStringLiteral("ActiveDesktopReader"));
+    // One presenter shows the labels for the session and the window-drop target for the pointer tap.
+    std::unique_ptr<WindowOverlayPresenter> overlayPresenter = WindowOverlayPresenter::create(
+        m_platform.scheduler, std::make_shared<AppKitScreenSource>(desktop), telemetry.get(), discardTraceLine);
+    record(QStringLiteral("WindowOverlayPresenter"));
+    DockMissionControlAccessibilitySnapshotReader snapshotReader(desktop);
+    record(QStringLiteral("DockMissionControlAccessibilitySnapshotReader"));
+    auto permissionGateway = std::make_shared<SystemAccessibilityPermissionGateway>(desktop.accessibility());
+    record(QStringLiteral("SystemAccessibilityPermissionGateway"));
+    auto interactionSessionController =
+        std::make_unique<AppKitOverlayInteractionSessionController>(desktop, m_platform.scheduler, discardTraceLine);
+    record(QStringLiteral("AppKitOverlayInteractionSessionController"));
+    MissionControlHitReader hitReader(desktop, activeDesktopReader);
+    record(QStringLiteral("MissionControlHitReader"));
+    auto screenFrameReader = std::make_shared<AppKitScreenFrameReader>(desktop);
+    record(QStringLiteral("AppKitScreenFrameReader"));
+    const int operatingSystemMajorVersion = desktop.operatingSystemMajorVersion();
+    // The pointer controller's own: it must not share the session's reader.
+    ActiveDesktopReader pointerDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()));
+    record(QStringLiteral("ActiveDesktopReader"));
+    // The session owns both and lets go of the pointer controller before the presenter.
+    WindowOverlayPresenter *nativeDropPresenter = overlayPresenter.get();
+    auto pointerInterceptionController = std::make_unique<QuartzOverlayPointerInterceptionController>(
+        screenFrameReader, snapshotReader,
+        [nativeDropPresenter](const std::optional<QRectF> &target) {
+            nativeDropPresenter->showNativeDropTarget(target);
+        },
+        operatingSystemMajorVersion == 27, hitReader, pointerDesktopReader,
+        std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), m_platform.scheduler, m_platform.executor);
+    record(QStringLiteral("QuartzOverlayPointerInterceptionController"));
+    auto browser = std::make_unique<Corvane::NoOpBrowserLauncher>();
+    record(QStringLiteral("BrowserLauncher"));
+
+    QuilletSession::Services services{
+        .desktopStateStore = std::move(desktopStateStore),
+        .missionControlSnapshotReader = snapshotReader,
+        .permissionGateway = permissionGateway,
+        .overlayPresenter = std::move(overlayPresenter),
+        .activeDesktopReader = activeDesktopReader,
+        .interactionSessionController = std::move(interactionSessionController),
+        .pointerInterceptionController = std::move(pointerInterceptionController),
+        .debugLogStore = std::move(debugLogStore),
+        .missionControlOpenTelemetry = std::move(telemetry),
+        .debugFeaturesEnabled = false,
+        .browser = std::move(browser),
+        .menuBarPresenter = m_platform.makeMenuBarPresenter(),
+    };
+    auto session = std::make_unique<QuilletSession>(
+        QuilletSession::System{desktop, m_platform.scheduler, m_platform.executor}, std::move(services));
+    record(QStringLiteral("QuilletSession"));
+    session->start(spacesConfigurationFilePath);
+    record(QStringLiteral("QuilletSession.start"));
+    return session;
+}
