@@ -54,11 +54,12 @@ struct RunningProgram
         }
     }
 
-    // What the program's event loop does between two turns: paint requests and deferred deletions are handled.
+    // What the program's event loop does between two turns: window-system events, paint requests and deferred
+    // deletions are handled.
     void advance(Concurrency::Duration duration)
     {
         scheduler.advanceBy(duration);
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
