@@ -469,7 +469,7 @@ void AccessibilityTree::clearHitAnswers()
     m_hitAnswers.clear();
 }
 
-std::optional<Element> AccessibilityTree::append(const Element &parent, const ScriptedNode &spec)
+std::optional<Element> AccessibilityTree::append(const Element &parent, const ScriptedNode &scripted)
 {
     if (!parent.isApplication() && !exists(parent)) {
         return std::nullopt;
@@ -477,12 +477,12 @@ std::optional<Element> AccessibilityTree::append(const Element &parent, const Sc
     Node node;
     node.pid = parent.pid;
     node.parent = parent.node;
-    node.attributes = attributeList(Attributes{.role = spec.role,
-                                               .identifier = spec.identifier,
-                                               .title = spec.title,
-                                               .frame = spec.frame,
-                                               .extra = spec.attributes});
-    node.frame = spec.frame;
+    node.attributes = attributeList(Attributes{.role = scripted.role,
+                                               .identifier = scripted.identifier,
+                                               .title = scripted.title,
+                                               .frame = scripted.frame,
+                                               .extra = scripted.attributes});
+    node.frame = scripted.frame;
     node.scripted = true;
     const quint64 id = ++m_lastId;
     m_nodes.insert(id, node);

@@ -66,7 +66,7 @@ public:
     void setHash(const Element &element, quint64 hash);
     void addHitAnswer(const QRectF &region, const HitAnswer &answer);
     void clearHitAnswers();
-    std::optional<Element> append(const Element &parent, const ScriptedNode &spec);
+    std::optional<Element> append(const Element &parent, const ScriptedNode &scripted);
     QList<Element> children(const Element &element) const;
     // Where the element really is; none for an application element or a node without frame.
     std::optional<QRectF> frameOf(const Element &element) const;

@@ -13,7 +13,7 @@ inline QuilletKit::DesktopIdentity identity(const QString &hash)
     return QuilletKit::DesktopIdentity::onDisplay(QStringLiteral("display-1"), hash);
 }
 
-struct DesktopSpec
+struct DesktopFixture
 {
     QString hash; // empty: unresolved
     std::optional<QRectF> thumbnailFrame = QRectF(100, 500, 300, 170);
@@ -22,22 +22,22 @@ struct DesktopSpec
     QString slotID = QStringLiteral("slot-black");
 };
 
-inline QuilletKit::OverlayDesktop desktop(const DesktopSpec &spec)
+inline QuilletKit::OverlayDesktop desktop(const DesktopFixture &fixture)
 {
     using QuilletKit::OverlayDesktop;
-    const QString defaultLabel = QStringLiteral("Desktop ") + QString::number(spec.order + 1);
-    const auto resolution = spec.hash.isEmpty()
+    const QString defaultLabel = QStringLiteral("Desktop ") + QString::number(fixture.order + 1);
+    const auto resolution = fixture.hash.isEmpty()
                                 ? QuilletKit::DesktopIdentityResolution::unresolved(QStringLiteral("missing AX hash"))
-                                : QuilletKit::DesktopIdentityResolution::resolved(identity(spec.hash));
-    return OverlayDesktop(defaultLabel, spec.customName.value_or(defaultLabel), spec.order, spec.thumbnailFrame,
-                          QuilletKit::DesktopDisplayPosition{QStringLiteral("display-1"), spec.order},
-                          spec.customName ? OverlayDesktop::DisplaySource::custom
-                                          : OverlayDesktop::DisplaySource::default_,
-                          spec.hash.isEmpty() ? OverlayDesktop::AttentionState::needsExactIdentity
-                                              : OverlayDesktop::AttentionState::normal,
-                          OverlayDesktop::RenderMode::standard, resolution,
-                          QuilletKit::DesktopOverlayColorSelection::fromSlot(
-                              QuilletKit::DesktopPalette::defaultPalette().slot(spec.slotID)));
+                                : QuilletKit::DesktopIdentityResolution::resolved(identity(fixture.hash));
+    return OverlayDesktop(
+        defaultLabel, fixture.customName.value_or(defaultLabel), fixture.order, fixture.thumbnailFrame,
+        QuilletKit::DesktopDisplayPosition{QStringLiteral("display-1"), fixture.order},
+        fixture.customName ? OverlayDesktop::DisplaySource::custom : OverlayDesktop::DisplaySource::default_,
+        fixture.hash.isEmpty() ? OverlayDesktop::AttentionState::needsExactIdentity
+                               : OverlayDesktop::AttentionState::normal,
+        OverlayDesktop::RenderMode::standard, resolution,
+        QuilletKit::DesktopOverlayColorSelection::fromSlot(
+            QuilletKit::DesktopPalette::defaultPalette().slot(fixture.slotID)));
 }
 
 } // namespace OverlayDesktopFixtures

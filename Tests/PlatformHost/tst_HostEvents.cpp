@@ -12,7 +12,7 @@ namespace {
 constexpr EventMask everything = ~EventMask(0);
 constexpr qint64 marker = 0x5645525257;
 
-struct TapSpec
+struct TapSetup
 {
     QString name;
     TapLocation location = TapLocation::Session;
@@ -36,7 +36,7 @@ bool isMarked(const Event &event)
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<TapSpec>)
+Q_DECLARE_METATYPE(QList<TapSetup>)
 
 class tst_HostEvents : public QObject
 {
@@ -58,7 +58,7 @@ private Q_SLOTS:
     void eventsCarryTheHostClockThePointerAndTheirText();
 
 private:
-    std::optional<TapId> addTap(const TapSpec &spec, QStringList *heard);
+    std::optional<TapId> addTap(const TapSetup &setup, QStringList *heard);
 
     std::unique_ptr<TestSupport::VirtualScheduler> m_scheduler;
     std::unique_ptr<SimulatedDesktop> m_desktop;
@@ -76,18 +76,18 @@ void tst_HostEvents::cleanup()
     m_scheduler.reset();
 }
 
-std::optional<TapId> tst_HostEvents::addTap(const TapSpec &spec, QStringList *heard)
+std::optional<TapId> tst_HostEvents::addTap(const TapSetup &setup, QStringList *heard)
 {
     const std::optional<TapId> tap =
-        m_desktop->events().tapCreate(spec.location, spec.placement, spec.options, spec.mask,
-                                      [heard, spec](TapProxy, EventType, const Event &event) -> std::optional<Event> {
-                                          heard->append(spec.name);
-                                          if (spec.swallows) {
+        m_desktop->events().tapCreate(setup.location, setup.placement, setup.options, setup.mask,
+                                      [heard, setup](TapProxy, EventType, const Event &event) -> std::optional<Event> {
+                                          heard->append(setup.name);
+                                          if (setup.swallows) {
                                               return std::nullopt;
                                           }
                                           return event;
                                       });
-    if (tap && !spec.enabled) {
+    if (tap && !setup.enabled) {
         m_desktop->events().tapEnable(*tap, false);
     }
     return tap;
@@ -95,57 +95,57 @@ std::optional<TapId> tst_HostEvents::addTap(const TapSpec &spec, QStringList *he
 
 void tst_HostEvents::clickPassesTheTapsInStreamOrder_data()
 {
-    QTest::addColumn<QList<TapSpec>>("taps");
+    QTest::addColumn<QList<TapSetup>>("taps");
     QTest::addColumn<QStringList>("heardPerEvent");
     QTest::addColumn<bool>("reachesTarget");
 
     const auto tap = [](const QString &name, TapLocation location) {
-        TapSpec spec;
-        spec.name = name;
-        spec.location = location;
-        return spec;
+        TapSetup setup;
+        setup.name = name;
+        setup.location = location;
+        return setup;
     };
-    TapSpec head = tap(QStringLiteral("newest"), TapLocation::Session);
+    TapSetup head = tap(QStringLiteral("newest"), TapLocation::Session);
     head.placement = TapPlacement::HeadInsert;
-    TapSpec swallowing = tap(QStringLiteral("swallower"), TapLocation::Session);
+    TapSetup swallowing = tap(QStringLiteral("swallower"), TapLocation::Session);
     swallowing.swallows = true;
-    TapSpec listener = swallowing;
+    TapSetup listener = swallowing;
     listener.name = QStringLiteral("listener");
     listener.options = TapOptions::ListenOnly;
-    TapSpec off = tap(QStringLiteral("off"), TapLocation::Session);
+    TapSetup off = tap(QStringLiteral("off"), TapLocation::Session);
     off.enabled = false;
-    TapSpec keysOnly = tap(QStringLiteral("keys"), TapLocation::HID);
+    TapSetup keysOnly = tap(QStringLiteral("keys"), TapLocation::HID);
     keysOnly.mask = eventMaskBit(EventType::KeyDown);
 
-    const TapSpec annotated = tap(QStringLiteral("annotated"), TapLocation::AnnotatedSession);
-    const TapSpec session = tap(QStringLiteral("session"), TapLocation::Session);
-    const TapSpec hid = tap(QStringLiteral("hid"), TapLocation::HID);
+    const TapSetup annotated = tap(QStringLiteral("annotated"), TapLocation::AnnotatedSession);
+    const TapSetup session = tap(QStringLiteral("session"), TapLocation::Session);
+    const TapSetup hid = tap(QStringLiteral("hid"), TapLocation::HID);
 
     QTest::newRow("the session tap hears before the annotated one")
-        << QList<TapSpec>{annotated, session} << QStringList{u"session"_qs, u"annotated"_qs} << true;
+        << QList<TapSetup>{annotated, session} << QStringList{u"session"_qs, u"annotated"_qs} << true;
     QTest::newRow("HID, then session, then annotated session")
-        << QList<TapSpec>{annotated, hid, session} << QStringList{u"hid"_qs, u"session"_qs, u"annotated"_qs} << true;
+        << QList<TapSetup>{annotated, hid, session} << QStringList{u"hid"_qs, u"session"_qs, u"annotated"_qs} << true;
     QTest::newRow("a head-inserted tap hears before the taps already there")
-        << QList<TapSpec>{session, head} << QStringList{u"newest"_qs, u"session"_qs} << true;
+        << QList<TapSetup>{session, head} << QStringList{u"newest"_qs, u"session"_qs} << true;
     QTest::newRow("a swallowing tap stops the event")
-        << QList<TapSpec>{swallowing, annotated} << QStringList{u"swallower"_qs} << false;
+        << QList<TapSetup>{swallowing, annotated} << QStringList{u"swallower"_qs} << false;
     QTest::newRow("a listen-only tap cannot swallow")
-        << QList<TapSpec>{listener, annotated} << QStringList{u"listener"_qs, u"annotated"_qs} << true;
+        << QList<TapSetup>{listener, annotated} << QStringList{u"listener"_qs, u"annotated"_qs} << true;
     QTest::newRow("a disabled tap hears nothing")
-        << QList<TapSpec>{off, annotated} << QStringList{u"annotated"_qs} << true;
+        << QList<TapSetup>{off, annotated} << QStringList{u"annotated"_qs} << true;
     QTest::newRow("a tap hears only the types of its mask")
-        << QList<TapSpec>{keysOnly, annotated} << QStringList{u"annotated"_qs} << true;
+        << QList<TapSetup>{keysOnly, annotated} << QStringList{u"annotated"_qs} << true;
 }
 
 void tst_HostEvents::clickPassesTheTapsInStreamOrder()
 {
-    QFETCH(QList<TapSpec>, taps);
+    QFETCH(QList<TapSetup>, taps);
     QFETCH(QStringList, heardPerEvent);
     QFETCH(bool, reachesTarget);
 
     QStringList heard;
-    for (const TapSpec &spec : std::as_const(taps)) {
-        QVERIFY(addTap(spec, &heard));
+    for (const TapSetup &setup : std::as_const(taps)) {
+        QVERIFY(addTap(setup, &heard));
     }
     const auto delivered = m_desktop->events().track_deliveredEvents();
 
@@ -257,10 +257,10 @@ void tst_HostEvents::tapsNeedTrust()
 {
     QStringList heard;
     m_desktop->setProcessTrusted(false);
-    QVERIFY(!addTap(TapSpec{u"refused"_qs}, &heard));
+    QVERIFY(!addTap(TapSetup{u"refused"_qs}, &heard));
 
     m_desktop->setProcessTrusted(true);
-    const std::optional<TapId> tap = addTap(TapSpec{u"accepted"_qs}, &heard);
+    const std::optional<TapId> tap = addTap(TapSetup{u"accepted"_qs}, &heard);
     QVERIFY(tap);
     QVERIFY(m_desktop->events().tapIsEnabled(*tap));
 
