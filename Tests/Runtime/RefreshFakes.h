@@ -2,6 +2,8 @@
 
 #include "QuilletKit/MissionControl/MissionControlStripServices.h"
 #include "QuilletKit/Overlay/Editing/OverlayEditSessionControlling.h"
+#include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
+#include "QuilletKit/Platform/SystemSettingsOpening.h"
 
 #include "Concurrency/Scheduler.h"
 
@@ -112,6 +114,30 @@ public:
         if (done) {
             done();
         }
+    }
+
+private:
+    QStringList &m_journal;
+};
+
+// A settings opener that opens nothing, and a presenter that writes what it was asked into a shared journal.
+class NoSettings final : public SystemSettingsOpening
+{
+public:
+    void openSettings(const QUrl &) override {}
+};
+
+class JournalPresenter final : public OverlayPresenting
+{
+public:
+    explicit JournalPresenter(QStringList &journal)
+        : m_journal(journal)
+    {}
+    void showNativeDropTarget(const std::optional<QRectF> &) override {}
+    void hideAll() override { m_journal.append(QStringLiteral("hide")); }
+    void syncOverlay(OverlayCoordinator &, const QList<OverlayDesktopLayout> &layouts) override
+    {
+        m_journal.append(QStringLiteral("present %1").arg(layouts.size()));
     }
 
 private:

@@ -16,29 +16,6 @@ using OverlayDesktopFixtures::desktop;
 
 namespace {
 
-class NoSettings final : public SystemSettingsOpening
-{
-public:
-    void openSettings(const QUrl &) override {}
-};
-
-class JournalPresenter final : public OverlayPresenting
-{
-public:
-    explicit JournalPresenter(QStringList &journal)
-        : m_journal(journal)
-    {}
-    void showNativeDropTarget(const std::optional<QRectF> &) override {}
-    void hideAll() override { m_journal.append(QStringLiteral("hide")); }
-    void syncOverlay(OverlayCoordinator &, const QList<OverlayDesktopLayout> &layouts) override
-    {
-        m_journal.append(QStringLiteral("present %1").arg(layouts.size()));
-    }
-
-private:
-    QStringList &m_journal;
-};
-
 struct Rig
 {
     TestSupport::VirtualScheduler scheduler;
