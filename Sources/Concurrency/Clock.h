@@ -11,12 +11,6 @@ using MonotonicTime = std::chrono::time_point<std::chrono::steady_clock, Duratio
 
 using namespace std::chrono_literals;
 
-// Milliseconds as a floating-point number, for log lines and telemetry.
-inline double toMilliseconds(Duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
 // Seconds since 1970 from the wall clock; the state file stores these.
 class WallClock
 {

@@ -39,7 +39,6 @@ public:
     std::shared_ptr<const QList<Write>> track_writes();
 
     QHash<QString, QByteArray> files() const { return m_files; }
-    bool isDirectory(const QString &path) const { return m_directories.contains(path); }
 
 private:
     void addDirectoryWithParents(const QString &path);

@@ -52,16 +52,14 @@ std::optional<QJsonArray> asArray(const QJsonValue &value)
 } // namespace
 
 template<typename T, typename Convert>
-std::optional<T> StrictJsonReader::read(const QJsonObject &object, QLatin1String key, bool required, Convert convert)
+std::optional<T> StrictJsonReader::read(const QJsonObject &object, QLatin1String key, Convert convert)
 {
     if (m_failed) {
         return std::nullopt;
     }
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull()) {
-        if (required) {
-            m_failed = true;
-        }
+        m_failed = true;
         return std::nullopt;
     }
     std::optional<T> result = convert(value);
@@ -85,52 +83,27 @@ std::optional<QJsonObject> StrictJsonReader::object(const QJsonValue &value)
 
 QString StrictJsonReader::requiredString(const QJsonObject &object, QLatin1String key)
 {
-    return read<QString>(object, key, true, asString).value_or(QString());
+    return read<QString>(object, key, asString).value_or(QString());
 }
 
 double StrictJsonReader::requiredNumber(const QJsonObject &object, QLatin1String key)
 {
-    return read<double>(object, key, true, asNumber).value_or(0.0);
+    return read<double>(object, key, asNumber).value_or(0.0);
 }
 
 int StrictJsonReader::requiredInteger(const QJsonObject &object, QLatin1String key)
 {
-    return read<int>(object, key, true, asInteger).value_or(0);
+    return read<int>(object, key, asInteger).value_or(0);
 }
 
 QJsonObject StrictJsonReader::requiredObject(const QJsonObject &object, QLatin1String key)
 {
-    return read<QJsonObject>(object, key, true, asObject).value_or(QJsonObject());
+    return read<QJsonObject>(object, key, asObject).value_or(QJsonObject());
 }
 
 QJsonArray StrictJsonReader::requiredArray(const QJsonObject &object, QLatin1String key)
 {
-    return read<QJsonArray>(object, key, true, asArray).value_or(QJsonArray());
-}
-
-std::optional<QString> StrictJsonReader::optionalString(const QJsonObject &object, QLatin1String key)
-{
-    return read<QString>(object, key, false, asString);
-}
-
-std::optional<double> StrictJsonReader::optionalNumber(const QJsonObject &object, QLatin1String key)
-{
-    return read<double>(object, key, false, asNumber);
-}
-
-std::optional<int> StrictJsonReader::optionalInteger(const QJsonObject &object, QLatin1String key)
-{
-    return read<int>(object, key, false, asInteger);
-}
-
-std::optional<QJsonObject> StrictJsonReader::optionalObject(const QJsonObject &object, QLatin1String key)
-{
-    return read<QJsonObject>(object, key, false, asObject);
-}
-
-std::optional<QJsonArray> StrictJsonReader::optionalArray(const QJsonObject &object, QLatin1String key)
-{
-    return read<QJsonArray>(object, key, false, asArray);
+    return read<QJsonArray>(object, key, asArray).value_or(QJsonArray());
 }
 
 } // namespace QuilletKit

@@ -11,8 +11,8 @@
 namespace QuilletKit {
 
 // Typed reading of parsed JSON, strict in the way stored files need: a required key that is missing or null, or a
-// value of the wrong JSON type at any depth, fails the whole read. Unknown keys are never looked at, and an
-// optional key holding null counts as absent. An integer must be an integral number within `int`'s range.
+// value of the wrong JSON type at any depth, fails the whole read. Unknown keys are never looked at. An integer must
+// be an integral number within `int`'s range.
 //
 // The first failure sticks: every later read yields a neutral value, so a decoder reads straight through and
 // checks `failed()` once at the end.
@@ -30,15 +30,10 @@ public:
     QJsonObject requiredObject(const QJsonObject &object, QLatin1String key);
     QJsonArray requiredArray(const QJsonObject &object, QLatin1String key);
 
-    std::optional<QString> optionalString(const QJsonObject &object, QLatin1String key);
-    std::optional<double> optionalNumber(const QJsonObject &object, QLatin1String key);
-    std::optional<int> optionalInteger(const QJsonObject &object, QLatin1String key);
-    std::optional<QJsonObject> optionalObject(const QJsonObject &object, QLatin1String key);
-    std::optional<QJsonArray> optionalArray(const QJsonObject &object, QLatin1String key);
 
 private:
     template<typename T, typename Convert>
-    std::optional<T> read(const QJsonObject &object, QLatin1String key, bool required, Convert convert);
+    std::optional<T> read(const QJsonObject &object, QLatin1String key, Convert convert);
 
     bool m_failed = false;
 };
