@@ -21,7 +21,7 @@
 #include "QuilletKit/Runtime/ProductIdentity.h"
 #include "QuilletKit/Runtime/QuilletSession.h"
 
-#include "Corvane/BrowserLaunching.h"
+#include "Corvane/BrowserLauncher.h"
 #include "PlatformHost/SimulatedDesktop.h"
 
 using namespace QuilletKit;
@@ -112,7 +112,7 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         operatingSystemMajorVersion == 27, hitReader, pointerDesktopReader,
         std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), m_platform.scheduler, m_platform.executor);
     record(QStringLiteral("QuartzOverlayPointerInterceptionController"));
-    auto browser = std::make_unique<Corvane::NoOpBrowserLauncher>();
+    auto browser = std::make_unique<Corvane::BrowserLauncher>();
     record(QStringLiteral("BrowserLauncher"));
 
     QuilletSession::Services services{
@@ -128,6 +128,7 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         .debugFeaturesEnabled = false,
         .browser = std::move(browser),
         .menuBarPresenter = m_platform.makeMenuBarPresenter(),
+        .menuBarPages = {},
     };
     auto session = std::make_unique<QuilletSession>(
         QuilletSession::System{desktop, m_platform.scheduler, m_platform.executor}, std::move(services));

@@ -2,9 +2,13 @@
 #include "App/VerrowApp.h"
 #include "App/VerrowDelegate.h"
 
+#include "QuilletKit/MenuBar/MenuBarPresenter.h"
+#include "QuilletKit/System/SystemStatusBarAPI.h"
+
 #include "Concurrency/BackgroundExecutor.h"
 #include "Concurrency/QtScheduler.h"
 #include "PlatformHost/DesktopHost.h"
+#include "PlatformHost/SimulatedDesktop.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,7 +27,12 @@ int main(int argc, char *argv[])
     // The operating system's stand-in, with its own configuration, control socket and windows.
     PlatformHost::DesktopHost host(scheduler);
 
-    VerrowApp app(VerrowApp::Platform{host.desktop(), scheduler, executor, nullptr, nullptr});
+    // The menu bar is the host's: the status item and its popover go through the system's status bar.
+    PlatformHost::SimulatedDesktop &desktop = host.desktop();
+    VerrowApp app(VerrowApp::Platform{host.desktop(), scheduler, executor, nullptr, [&desktop, &scheduler] {
+                                          return std::make_unique<QuilletKit::MenuBarPresenter>(
+                                              std::make_shared<QuilletKit::SystemStatusBarAPI>(desktop), scheduler);
+                                      }});
     VerrowDelegate delegate(app);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });

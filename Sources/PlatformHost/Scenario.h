@@ -123,6 +123,8 @@ struct Scenario
     bool processTrusted = true;
     // The Spaces inventory reports one entry "Main" (the first display's Spaces), as with shared Spaces.
     bool inventoryUsesMainIdentifier = false;
+    // False: every status item the menu bar makes comes without a button, so nothing can be shown or clicked there.
+    bool statusItemsHaveButtons = true;
     QList<RunningApplication> applications = systemApplications();
     HostDock dock;
 

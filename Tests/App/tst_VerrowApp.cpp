@@ -3,6 +3,7 @@
 
 #include "QuilletKit/CrashReports/CrashCapturing.h"
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
+#include "QuilletKit/MenuBar/CurrentDesktopMenuBarLabel.h"
 #include "QuilletKit/MenuBar/MenuBarPresenting.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Permissions/AccessibilityPermissionGateController.h"
@@ -32,7 +33,7 @@ namespace {
 struct Journal
 {
     QStringList events;
-    MenuBarContent menuBarContent;
+    std::optional<CurrentDesktopMenuBarLabel> menuBarLabel;
 };
 
 class RecordingCrashCapture final : public CrashCapturing
@@ -55,10 +56,10 @@ public:
         : m_journal(std::move(journal))
     {}
 
-    void start(const MenuBarContent &content) override
+    void start(const MenuBarViewFactory &, const CurrentDesktopMenuBarLabel &label) override
     {
         m_journal->events.append(QStringLiteral("menu bar up"));
-        m_journal->menuBarContent = content;
+        m_journal->menuBarLabel = label;
     }
     void stop() override { m_journal->events.append(QStringLiteral("menu bar down")); }
 
@@ -189,8 +190,9 @@ void tst_VerrowApp::startsTheMenuBarAfterTheSessionAndTheStartUpWorkAfterLaunchi
     QuilletSession *session = delegate.session();
     QVERIFY(session);
     QCOMPARE(m_journal->events, (QStringList{QStringLiteral("crash capture started"), QStringLiteral("menu bar up")}));
-    QCOMPARE(m_journal->menuBarContent.desktopStateStore, &session->desktopStateStore());
-    QCOMPARE(m_journal->menuBarContent.updateController, &session->updateController());
+    QVERIFY(m_journal->menuBarLabel);
+    QCOMPARE(&m_journal->menuBarLabel->store(), &session->desktopStateStore());
+    QCOMPARE(&m_journal->menuBarLabel->runtime(), &session->runtime());
     // The updater's start-up is still pending: it runs once launching has returned.
     QVERIFY(!session->updateController().unavailableMessage());
 

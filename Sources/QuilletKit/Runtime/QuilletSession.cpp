@@ -5,6 +5,8 @@
 #include "QuilletKit/DesktopState/SpacesConfigurationFileChangeMonitor.h"
 #include "QuilletKit/DesktopState/SystemActiveSpaceNotificationAPI.h"
 #include "QuilletKit/MenuBar/MenuBarPresenting.h"
+#include "QuilletKit/MenuBar/QuilletMenuBarView.h"
+#include "QuilletKit/MenuBar/TrayNavigation.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
 #include "QuilletKit/MissionControl/SystemWorkspaceLaunchNotificationAPI.h"
@@ -30,9 +32,10 @@
 #include "QuilletKit/Runtime/SystemLaunchAtLoginController.h"
 
 #include "Concurrency/Scheduler.h"
-#include "Corvane/BrowserLaunching.h"
+#include "Corvane/BrowserLauncher.h"
 #include "PlatformHost/SimulatedDesktop.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace QuilletKit {
@@ -56,7 +59,7 @@ constexpr Concurrency::Duration visibleSessionPollingInterval = 10ms;
 QuilletSession::QuilletSession(const System &system, Services services)
     : m_system(system)
 {
-    Q_ASSERT(services.desktopStateStore && services.overlayPresenter && services.menuBarPresenter);
+    Q_ASSERT(services.desktopStateStore && services.overlayPresenter && services.menuBarPresenter && services.browser);
     const int operatingSystemMajorVersion = system.desktop.operatingSystemMajorVersion();
     // The program's own settings; the runtime and the updater read theirs from here.
     m_defaults = std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::defaultFilePath());
@@ -68,6 +71,8 @@ QuilletSession::QuilletSession(const System &system, Services services)
         std::make_shared<DockMissionControlAccessibilitySnapshotReader>(services.missionControlSnapshotReader),
         services.activeDesktopReader, operatingSystemMajorVersion, system.executor);
     m_browser = std::move(services.browser);
+    m_navigation = std::make_unique<TrayNavigation>(*m_browser);
+    m_menuBarPages = std::move(services.menuBarPages);
     m_settingsOpener = std::make_shared<WorkspaceSystemSettingsOpener>();
     m_overlayCoordinator = std::make_unique<OverlayCoordinator>(*m_settingsOpener, discardTraceLine);
     m_permissionGateway = std::move(services.permissionGateway);
@@ -157,8 +162,21 @@ void QuilletSession::start(const QString &spacesConfigurationFilePath)
 
 void QuilletSession::startMenuBar()
 {
-    m_menuBarPresenter->start(
-        MenuBarContent{m_runtime.get(), m_desktopStateStore.get(), m_updateController.get(), m_browser.get()});
+    m_menuBarPresenter->start([this] { return makeMenuBarView(); }, makeMenuBarLabel());
+}
+
+std::unique_ptr<QuilletMenuBarView> QuilletSession::makeMenuBarView()
+{
+    auto view = std::make_unique<QuilletMenuBarView>(*m_runtime, *m_desktopStateStore, *m_updateController,
+                                                     *m_navigation, m_system.scheduler, m_menuBarPages);
+    QObject::connect(view.get(), &QuilletMenuBarView::quitRequested, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
+    return view;
+}
+
+CurrentDesktopMenuBarLabel QuilletSession::makeMenuBarLabel() const
+{
+    return CurrentDesktopMenuBarLabel(*m_runtime, *m_desktopStateStore);
 }
 
 void QuilletSession::stopMenuBar()

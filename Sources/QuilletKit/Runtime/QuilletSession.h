@@ -1,6 +1,8 @@
 #pragma once
 
 #include "QuilletKit/DesktopState/ActiveDesktopReader.h"
+#include "QuilletKit/MenuBar/CurrentDesktopMenuBarLabel.h"
+#include "QuilletKit/MenuBar/MenuBarPages.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 
 #include <QString>
@@ -13,7 +15,7 @@ class Scheduler;
 } // namespace Concurrency
 
 namespace Corvane {
-class BrowserLaunching;
+class BrowserLauncher;
 } // namespace Corvane
 
 namespace PlatformHost {
@@ -39,7 +41,9 @@ class OverlayCoordinator;
 class OverlayInteractionSessionControlling;
 class OverlayPointerInterceptionControlling;
 class OverlayPresenting;
+class QuilletMenuBarView;
 class SystemSettingsOpening;
+class TrayNavigation;
 class UserDefaults;
 
 // Owns the running application: every service the composition root built over the operating system, and all that
@@ -73,8 +77,10 @@ public:
         std::unique_ptr<DebugLogStore> debugLogStore;
         std::unique_ptr<MissionControlOpenTelemetry> missionControlOpenTelemetry;
         bool debugFeaturesEnabled = false;
-        std::unique_ptr<Corvane::BrowserLaunching> browser;
+        std::unique_ptr<Corvane::BrowserLauncher> browser;
         std::unique_ptr<MenuBarPresenting> menuBarPresenter;
+        // The popover's settings and about pages; none: placeholders that only lead back.
+        MenuBarPageBuilder menuBarPages;
     };
 
     QuilletSession(const System &system, Services services);
@@ -85,9 +91,14 @@ public:
 
     // Once, right after construction. Returns at once: the start-up work runs on later turns of the scheduler.
     void start(const QString &spacesConfigurationFilePath);
+    // Puts the status item up with the label and, in its popover, the view built below.
     void startMenuBar();
     // Stops the runtime, then takes the menu-bar item down.
     void stopMenuBar();
+    // The popover's root view over the session's runtime, store, update controller and navigation; its Quit ends
+    // the application the usual way.
+    std::unique_ptr<QuilletMenuBarView> makeMenuBarView();
+    CurrentDesktopMenuBarLabel makeMenuBarLabel() const;
 
     bool isStarted() const { return m_started; }
     bool debugFeaturesEnabled() const { return false; }
@@ -98,6 +109,8 @@ public:
     AccessibilityPermissionGateController &permissionGate() { return *m_permissionGate; }
     AccessibilityMissionControlThumbnailFrameService &thumbnailFrameService() { return *m_thumbnailFrameService; }
     OverlayCoordinator &overlayCoordinator() { return *m_overlayCoordinator; }
+    TrayNavigation &navigation() { return *m_navigation; }
+    MenuBarPresenting &menuBarPresenter() { return *m_menuBarPresenter; }
 
 private:
     System m_system;
@@ -106,7 +119,9 @@ private:
     std::unique_ptr<AppUpdateController> m_updateController;
     std::unique_ptr<AppDesktopStateStore> m_desktopStateStore;
     std::shared_ptr<AccessibilityMissionControlThumbnailFrameService> m_thumbnailFrameService;
-    std::unique_ptr<Corvane::BrowserLaunching> m_browser;
+    std::unique_ptr<Corvane::BrowserLauncher> m_browser;
+    std::unique_ptr<TrayNavigation> m_navigation;
+    MenuBarPageBuilder m_menuBarPages;
     std::shared_ptr<SystemSettingsOpening> m_settingsOpener;
     std::unique_ptr<OverlayCoordinator> m_overlayCoordinator;
     std::shared_ptr<AccessibilityPermissionGateway> m_permissionGateway;

@@ -1,0 +1,141 @@
+#include "QuilletKit/MenuBar/MenuBarPresenter.h"
+
+#include "QuilletKit/Runtime/ProductIdentity.h"
+
+#include "Concurrency/Scheduler.h"
+
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace QuilletKit {
+
+MenuBarPresenter::MenuBarPresenter(std::shared_ptr<StatusBarAPI> statusBar, Concurrency::Scheduler &scheduler,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_statusBar(std::move(statusBar))
+    , m_scheduler(scheduler)
+    , m_boundary(QStringLiteral("MenuBarPresenter"))
+    , m_popover(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint))
+{
+    m_popover->setObjectName(QStringLiteral("menuBarPopover"));
+    m_popover->setWindowTitle(ProductIdentity::menuBarTitle);
+    // The press on the item that closes the popover must not reach the item and open it again.
+    m_popover->setAttribute(Qt::WA_NoMouseReplay);
+    auto *layout = new QVBoxLayout(m_popover.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The popover takes the size its view asks for, also when the view grows or shrinks while it is open.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+MenuBarPresenter::~MenuBarPresenter()
+{
+    stop();
+}
+
+void MenuBarPresenter::start(const MenuBarViewFactory &makeContent, const CurrentDesktopMenuBarLabel &label)
+{
+    if (m_statusItem) {
+        return;
+    }
+    m_statusItem = m_statusBar->addVariableLengthItem();
+    m_label = label;
+    if (!m_statusBar->hasButton(*m_statusItem)) {
+        // The item stays, inert; a later start changes nothing either.
+        m_boundary.report(QStringLiteral("Status item has no button"));
+        return;
+    }
+    m_statusBar->setButtonAction(*m_statusItem, [presenter = QPointer(this)] {
+        if (presenter) {
+            presenter->toggle();
+        }
+    });
+    m_statusBar->setButtonAccessibilityLabel(*m_statusItem, ProductIdentity::menuBarTitle);
+    if (makeContent) {
+        std::unique_ptr<QWidget> content = makeContent();
+        m_content = content.get();
+        m_popover->layout()->addWidget(content.release());
+    }
+    updateLabel();
+}
+
+void MenuBarPresenter::stop()
+{
+    m_popover->close();
+    delete m_content.data();
+    if (m_statusItem) {
+        m_statusBar->removeItem(*m_statusItem);
+        m_statusItem.reset();
+    }
+    m_label.reset();
+    m_labelObservation.disarm();
+}
+
+void MenuBarPresenter::show()
+{
+    if (!m_statusItem) {
+        return;
+    }
+    const std::optional<StatusButtonGeometry> geometry = m_statusBar->buttonGeometry(*m_statusItem);
+    if (!geometry) {
+        return;
+    }
+    m_statusBar->activateApplication();
+    m_popover->adjustSize();
+    place(*geometry);
+    m_popover->show();
+    if (QWindow *window = m_popover->windowHandle()) {
+        window->setTitle(ProductIdentity::menuBarTitle);
+        m_statusBar->makeKeyWindow(window);
+        m_popover->activateWindow();
+    }
+}
+
+void MenuBarPresenter::toggle()
+{
+    if (isPopoverShown()) {
+        m_popover->close();
+        return;
+    }
+    show();
+}
+
+bool MenuBarPresenter::isPopoverShown() const
+{
+    return m_popover->isVisible();
+}
+
+void MenuBarPresenter::updateLabel()
+{
+    if (!m_label || !m_statusItem || !m_statusBar->hasButton(*m_statusItem)) {
+        return;
+    }
+    ObservationTracking tracking;
+    const MenuBarStatusImage image = m_label->statusImage(&tracking);
+    m_statusBar->setButtonImage(*m_statusItem, image.image);
+    m_statusBar->setButtonToolTip(*m_statusItem, image.accessibilityDescription);
+    // Once, at the first change of anything the label read: several changes before the redraw runs make one.
+    m_labelObservation = tracking.notifyOnce(this, [this] {
+        m_scheduler.post([presenter = QPointer(this)] {
+            if (presenter) {
+                presenter->updateLabel();
+            }
+        });
+    });
+}
+
+void MenuBarPresenter::place(const StatusButtonGeometry &geometry)
+{
+    const QSizeF size = m_popover->size();
+    const QRectF screen = geometry.screen;
+    qreal x = geometry.button.center().x() - size.width() / 2;
+    qreal y = geometry.button.bottom();
+    if (!screen.isEmpty()) {
+        x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() - size.width()));
+        y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() - size.height()));
+    }
+    m_popover->move(QPointF(x, y).toPoint());
+}
+
+} // namespace QuilletKit
