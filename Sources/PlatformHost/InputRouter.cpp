@@ -24,8 +24,8 @@ void InputRouter::route(const Event &event)
     if (event.type == EventType::LeftMouseDown || !m_buttonDown) {
         target = targetAt(event.location, &window);
     }
-    if (event.type == EventType::LeftMouseDown && PopupWindows::closeForPressOutside(window)) {
-        // Taken by the pop-up that closed: its release goes nowhere either.
+    if (event.type == EventType::LeftMouseDown && PopupWindows::takePressOutside(event, window)) {
+        // Taken by our pop-up: its release goes nowhere either.
         m_buttonDown = true;
         m_grab = Target::Nothing;
         m_grabWindow.clear();

@@ -18,8 +18,8 @@ class SimulatedDesktop;
 // until the button goes up, so drags and the release follow it. A press on one of our ordinary windows (level 0)
 // activates the application and makes that window key; a press on the menu bar changes nothing; a press anywhere else
 // brings another application forward, so ours resigns active. Panels (any other level) take clicks without
-// activating. A press outside our open pop-up closes it first, as the toolkit's pointer grab would, and goes no
-// further when the pop-up does not replay it.
+// activating. A press outside our open pop-up goes to the pop-up first, as the toolkit's pointer grab would, and
+// further only when the pop-up closed and replays it (see PopupWindows).
 //
 // Key events go to our application while it is active: its local key-down monitors first, then its key window,
 // if it has one. Otherwise Mission Control takes them while it is open; else the front application does, and

@@ -4,6 +4,7 @@
 
 #include "Concurrency/Scheduler.h"
 
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -11,18 +12,40 @@
 
 namespace QuilletKit {
 
+namespace {
+
+// A pop-up window closes on a press outside it. That press must end there: replayed to what lies under it, a press
+// on the status item would open the popover again. The toolkit forgets the request after each press, so it is made
+// again at every press that closes.
+class Popover : public QWidget
+{
+public:
+    Popover()
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+    {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!rect().contains(event->position().toPoint())) {
+            setAttribute(Qt::WA_NoMouseReplay);
+        }
+        QWidget::mousePressEvent(event);
+    }
+};
+
+} // namespace
+
 MenuBarPresenter::MenuBarPresenter(std::shared_ptr<StatusBarAPI> statusBar, Concurrency::Scheduler &scheduler,
                                    QObject *parent)
     : QObject(parent)
     , m_statusBar(std::move(statusBar))
     , m_scheduler(scheduler)
     , m_boundary(QStringLiteral("MenuBarPresenter"))
-    , m_popover(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint))
+    , m_popover(std::make_unique<Popover>())
 {
     m_popover->setObjectName(QStringLiteral("menuBarPopover"));
     m_popover->setWindowTitle(ProductIdentity::menuBarTitle);
-    // The press on the item that closes the popover must not reach the item and open it again.
-    m_popover->setAttribute(Qt::WA_NoMouseReplay);
     auto *layout = new QVBoxLayout(m_popover.get());
     layout->setContentsMargins(0, 0, 0, 0);
     // The popover takes the size its view asks for, also when the view grows or shrinks while it is open.
