@@ -11,6 +11,7 @@
 
 #include "Corvane/BrowserLauncher.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 // The menu bar as the program puts it up, over the whole runtime on the simulated desktop: the presenter over the
@@ -55,22 +56,32 @@ struct MenuBarFixture
     }
     QString toolTip() { return item() && item()->button() ? item()->button()->toolTip() : QString(); }
 
+    // What the program's event loop does between turns: widgets lay themselves out again.
+    static void settle() { QCoreApplication::processEvents(); }
+
     void clickAt(const QPointF &point)
     {
         runtime.desktop.events().simulate_click(point);
         runtime.advance(std::chrono::milliseconds(20));
+        settle();
     }
     void clickItem() { clickAt(runtime.desktop.statusBar().itemFrame(item()).center()); }
-    void click(const QWidget *widget) { clickAt(QRectF(widget->mapToGlobal(QPointF(0, 0)), widget->size()).center()); }
+    void click(const QWidget *widget)
+    {
+        settle();
+        clickAt(QRectF(widget->mapToGlobal(QPointF(0, 0)), widget->size()).center());
+    }
     void type(const QString &text)
     {
         runtime.desktop.events().simulate_typing(text);
         runtime.advance(std::chrono::milliseconds(20));
+        settle();
     }
     void pressReturn()
     {
         runtime.desktop.events().simulate_keyStroke(*PlatformHost::keyStrokeForName(QStringLiteral("Return")));
         runtime.advance(std::chrono::milliseconds(20));
+        settle();
     }
 
     template<typename T = QWidget>

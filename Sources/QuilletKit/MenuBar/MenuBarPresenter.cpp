@@ -4,6 +4,7 @@
 
 #include "Concurrency/Scheduler.h"
 
+#include <QLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -33,6 +34,22 @@ protected:
         QWidget::mousePressEvent(event);
     }
 };
+
+// Lays a widget tree out again from the innermost layouts outwards. What changed while the popover was closed left
+// the layouts of its hidden widgets waiting for a request that hidden widgets never act on, so the popover would open
+// at its old size.
+void relayout(QWidget *widget)
+{
+    for (QObject *child : widget->children()) {
+        if (child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow()) {
+            relayout(static_cast<QWidget *>(child));
+        }
+    }
+    if (QLayout *layout = widget->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
 
 } // namespace
 
@@ -105,7 +122,7 @@ void MenuBarPresenter::show()
         return;
     }
     m_statusBar->activateApplication();
-    m_popover->adjustSize();
+    relayout(m_popover.get());
     place(*geometry);
     m_popover->show();
     if (QWindow *window = m_popover->windowHandle()) {
