@@ -49,7 +49,8 @@ BrowserLauncher::~BrowserLauncher() = default;
 
 std::unique_ptr<BrowserLauncher> BrowserLauncher::create_null(bool acceptsURLs)
 {
-    return std::unique_ptr<BrowserLauncher>(new BrowserLauncher(std::make_unique<StubbedWorkspace>(acceptsURLs), nullptr));
+    return std::unique_ptr<BrowserLauncher>(
+        new BrowserLauncher(std::make_unique<StubbedWorkspace>(acceptsURLs), nullptr));
 }
 
 void BrowserLauncher::open(const QUrl &url)

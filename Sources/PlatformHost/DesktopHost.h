@@ -24,8 +24,8 @@ class SimulatedDesktop;
 // scheduler, with its scenario from the host's own configuration file ("scenario.json" in
 // "$XDG_CONFIG_HOME/verrow-desktop-host/") or else the machine's screens with four desktops each and a Dock; its
 // state folder; its control socket; and, when there is a display server, the drawn Mission Control, the menu bar,
-// the control strip and a person's input taken into the event stream. The program reaches it only through the services of
-// `desktop()`, as it would reach the operating system.
+// the control strip and a person's input taken into the event stream. The program reaches it only through the services
+// of `desktop()`, as it would reach the operating system.
 class DesktopHost : public QObject
 {
     Q_OBJECT

@@ -14,8 +14,8 @@ class SimulatedDesktop;
 // Takes each event that passed every tap to what is under it, as the window server would.
 //
 // Mouse events go to the frontmost of, in this order: our windows above the Dock's level, the Dock's strip, the
-// stand-in Mission Control while it is open (over every display), the menu bar, our other windows. A press holds its target
-// until the button goes up, so drags and the release follow it. A press on one of our ordinary windows (level 0)
+// stand-in Mission Control while it is open (over every display), the menu bar, our other windows. A press holds its
+// target until the button goes up, so drags and the release follow it. A press on one of our ordinary windows (level 0)
 // activates the application and makes that window key; a press on the menu bar changes nothing; a press anywhere else
 // brings another application forward, so ours resigns active. Panels (any other level) take clicks without
 // activating. A press outside our open pop-up goes to the pop-up first, as the toolkit's pointer grab would, and

@@ -134,6 +134,10 @@ const StatusItem *StatusBar::itemAt(const QPointF &point) const
 
 void StatusBar::handleMouse(const Event &event)
 {
+    if (event.type == EventType::MouseMoved) {
+        Q_EMIT pointerMoved(event.location);
+        return;
+    }
     if (event.type == EventType::LeftMouseDown) {
         m_pressed = itemAt(event.location);
         return;
@@ -152,7 +156,8 @@ void StatusBar::handleMouse(const Event &event)
 
 bool StatusBar::holds(const StatusItem *item) const
 {
-    return item && std::any_of(m_items.cbegin(), m_items.cend(), [item](const auto &held) { return held.get() == item; });
+    return item &&
+           std::any_of(m_items.cbegin(), m_items.cend(), [item](const auto &held) { return held.get() == item; });
 }
 
 } // namespace PlatformHost

@@ -93,6 +93,8 @@ public:
 Q_SIGNALS:
     // Items came or went, an image changed, or the bar moved: what the drawn bar follows.
     void changed();
+    // The pointer moved over the bar (global coordinates): where the drawn bar shows an item's tool tip.
+    void pointerMoved(const QPointF &location);
 
 private:
     bool holds(const StatusItem *item) const;

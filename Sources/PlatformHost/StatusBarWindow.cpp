@@ -4,6 +4,8 @@
 #include "PlatformHost/SimulatedDesktop.h"
 
 #include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWindow>
 
 namespace PlatformHost {
@@ -17,6 +19,7 @@ StatusBarWindow::StatusBarWindow(SimulatedDesktop &desktop, QWidget *parent)
     winId();
     Application::markHostWindow(windowHandle());
     connect(&desktop.statusBar(), &StatusBar::changed, this, &StatusBarWindow::followBar);
+    connect(&desktop.statusBar(), &StatusBar::pointerMoved, this, &StatusBarWindow::showToolTip);
     followBar();
 }
 
@@ -32,6 +35,22 @@ void StatusBarWindow::followBar()
         show();
     }
     update();
+}
+
+void StatusBarWindow::showToolTip(const QPointF &location)
+{
+    const StatusItem *item = m_desktop.statusBar().itemAt(location);
+    if (!item || !item->button() || item->button()->toolTip().isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(location.toPoint(), Qt::convertFromPlainText(item->button()->toolTip(), Qt::WhiteSpaceNoWrap),
+                       this);
+}
+
+void StatusBarWindow::leaveEvent(QEvent *)
+{
+    QToolTip::hideText();
 }
 
 void StatusBarWindow::paintEvent(QPaintEvent *)

@@ -19,9 +19,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void followBar();
+    void showToolTip(const QPointF &location);
 
     SimulatedDesktop &m_desktop;
 };

@@ -32,7 +32,8 @@ Content content(const QString &name, const QString &slot = QStringLiteral("slot-
 // Three desktops on display "A", the second named "Mail" in blue.
 Records threeOnA()
 {
-    return {storedRecord(u"h0"_qs, 0, on(u"A"_qs, 0)), storedRecord(u"h1"_qs, 1, on(u"A"_qs, 1), u"Mail"_qs, u"slot-blue"_qs),
+    return {storedRecord(u"h0"_qs, 0, on(u"A"_qs, 0)),
+            storedRecord(u"h1"_qs, 1, on(u"A"_qs, 1), u"Mail"_qs, u"slot-blue"_qs),
             storedRecord(u"h2"_qs, 2, on(u"A"_qs, 2))};
 }
 
@@ -78,8 +79,8 @@ void tst_CurrentDesktopMenuBarLabel::findsTheCurrentDesktopsRecord_data()
                                   storedRecord(u"r"_qs, 2, on(u"A"_qs, 1), u"Third"_qs)};
 
     QTest::newRow("no position") << threeOnA() << Position() << Content();
-    QTest::newRow("a named desktop in its colour") << threeOnA() << Position({u"A"_qs, 1, 3})
-                                                   << content(u"Mail"_qs, u"slot-blue"_qs);
+    QTest::newRow("a named desktop in its colour")
+        << threeOnA() << Position({u"A"_qs, 1, 3}) << content(u"Mail"_qs, u"slot-blue"_qs);
     QTest::newRow("an unnamed desktop is numbered by its strip order")
         << (threeOnA() << storedRecord(u"b0"_qs, 3, on(u"B"_qs, 0)) << storedRecord(u"b1"_qs, 4, on(u"B"_qs, 1)))
         << Position({u"B"_qs, 1, 2}) << content(u"Desktop 5"_qs);
@@ -93,10 +94,10 @@ void tst_CurrentDesktopMenuBarLabel::findsTheCurrentDesktopsRecord_data()
     QTest::newRow("a slot the palette lacks shows the first colour")
         << Records{storedRecord(u"odd"_qs, 0, on(u"A"_qs, 0), u"Odd"_qs, u"slot-gold"_qs)} << Position({u"A"_qs, 0, 1})
         << content(u"Odd"_qs, u"slot-black"_qs);
-    QTest::newRow("shared desktops on one display") << threeOnA() << Position({u"Main"_qs, 1, 3})
-                                                    << content(u"Mail"_qs, u"slot-blue"_qs);
-    QTest::newRow("shared desktops while the records name two displays") << two << Position({u"Main"_qs, 0, 2})
-                                                                         << Content();
+    QTest::newRow("shared desktops on one display")
+        << threeOnA() << Position({u"Main"_qs, 1, 3}) << content(u"Mail"_qs, u"slot-blue"_qs);
+    QTest::newRow("shared desktops while the records name two displays")
+        << two << Position({u"Main"_qs, 0, 2}) << Content();
     QTest::newRow("shared desktops count records without a display")
         << partlyPlaced << Position({u"Main"_qs, 1, 3}) << content(u"Third"_qs);
     QTest::newRow("shared desktops with the unplaced record left out of the count")

@@ -127,11 +127,10 @@ void tst_QuilletMenuBarView::listsTheDesktopsInStripOrder_data()
         }
         return names;
     };
-    QTest::newRow("nothing observed yet") << Records{record(u"x"_qs, std::nullopt, {})} << QStringList()
-                                          << QStringList() << 0;
+    QTest::newRow("nothing observed yet")
+        << Records{record(u"x"_qs, std::nullopt, {})} << QStringList() << QStringList() << 0;
     QTest::newRow("one display, 9 desktops") << onDisplay(u"A"_qs, 9) << numbered(9) << QStringList() << 288;
-    QTest::newRow("one display, 10 desktops scroll") << onDisplay(u"A"_qs, 10) << numbered(10) << QStringList()
-                                                     << 300;
+    QTest::newRow("one display, 10 desktops scroll") << onDisplay(u"A"_qs, 10) << numbered(10) << QStringList() << 300;
     QTest::newRow("two displays: a heading above each one's first desktop")
         << (onDisplay(u"A"_qs, 3) + onDisplay(u"B"_qs, 4, 3)) << numbered(7)
         << QStringList{u"DISPLAY"_qs, u"DISPLAY"_qs} << 7 * 32 + 2 * 18;
@@ -160,8 +159,7 @@ void tst_QuilletMenuBarView::listsTheDesktopsInStripOrder()
     RuntimeFixture::Options options;
     options.stateFilePath = stateFile;
     MenuBarFixture f(options);
-    QuilletMenuBarView view(f.runtime.runtime, f.runtime.store, *f.updateController, f.navigation,
-                            f.runtime.scheduler);
+    QuilletMenuBarView view(f.runtime.runtime, f.runtime.store, *f.updateController, f.navigation, f.runtime.scheduler);
 
     QCOMPARE(shownNames(view.desktopList()), names);
     QCOMPARE(view.desktopList().headings(), headings);
@@ -222,7 +220,8 @@ void tst_QuilletMenuBarView::marksTheCurrentDesktopHere()
     f.runtime.desktop.switchToSpace(0, 2);
     f.runtime.advance(600ms);
     QCOMPARE(marked(), (QList<bool>{false, false, true, false, false, false}));
-    QVERIFY(row(f, 2)->findChild<QLabel *>()->isVisible());
+    QVERIFY(row(f, 2)->findChild<QLabel *>(u"desktop-here"_qs)->isVisible());
+    QVERIFY(!row(f, 0)->findChild<QLabel *>(u"desktop-here"_qs)->isVisible());
 }
 
 void tst_QuilletMenuBarView::renamesADesktopInItsRow()

@@ -1,10 +1,13 @@
 #include "PlatformHost/HostControlCommands.h"
 #include "PlatformHost/SimulatedDesktop.h"
 #include "PlatformHost/StatusBar.h"
+#include "PlatformHost/StatusBarWindow.h"
 #include "Support/VirtualScheduler.h"
 
-#include <QMouseEvent>
 #include <QJsonArray>
+#include <QMouseEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWidget>
 #include <QtTest>
 
@@ -77,6 +80,7 @@ private Q_SLOTS:
     void aClickOnAnItemCallsItsActionOnce();
     void theControlSocketListsTheItems();
     void itemsComeWithoutButtonsWhenTheScenarioSaysSo();
+    void aHoveredItemShowsItsToolTipAsTyped();
     void aPressOutsideAnOpenPopupClosesIt_data();
     void aPressOutsideAnOpenPopupClosesIt();
 
@@ -221,6 +225,29 @@ void tst_HostStatusBar::itemsComeWithoutButtonsWhenTheScenarioSaysSo()
     const QJsonObject listed = reply.value(u"statusItems"_qs).toArray().at(0).toObject();
     QCOMPARE(listed.value(u"hasButton"_qs), false);
     QVERIFY(!listed.contains(u"toolTip"_qs));
+}
+
+void tst_HostStatusBar::aHoveredItemShowsItsToolTipAsTyped()
+{
+    StatusBarWindow window(*m_desktop);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.geometry(), QRect(0, 0, 1920, 25));
+    StatusBar &bar = m_desktop->statusBar();
+    StatusItem *item = bar.statusItem();
+    bar.setImage(item, imageOf(QSize(64, 20)));
+    bar.setToolTip(item, u"<b>Work</b> & play"_qs);
+
+    m_desktop->events().simulate_mouse(EventType::MouseMoved, bar.itemFrame(item).center());
+    m_scheduler->advanceBy(10ms);
+
+    QVERIFY(QToolTip::isVisible());
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    QCOMPARE(shown.toPlainText(), u"<b>Work</b> & play"_qs);
+
+    m_desktop->events().simulate_mouse(EventType::MouseMoved, QPointF(100, 10));
+    m_scheduler->advanceBy(10ms);
+    QVERIFY(QToolTip::text().isEmpty() || !QToolTip::isVisible());
 }
 
 void tst_HostStatusBar::aPressOutsideAnOpenPopupClosesIt_data()

@@ -135,8 +135,7 @@ MenuBarStatusImage CurrentDesktopMenuBarLabel::badge(const QString &name, const 
                              : UserPerceivedText::prefix(name, badgeMaximumCharacters - 1) + QChar(0x2026);
     const QFont font = menuBarFont();
     const QFontMetricsF metrics(font);
-    const qreal width =
-        std::min(std::ceil(metrics.horizontalAdvance(text)) + 2 * badgeTextInset, badgeMaximumWidth);
+    const qreal width = std::min(std::ceil(metrics.horizontalAdvance(text)) + 2 * badgeTextInset, badgeMaximumWidth);
     const QSizeF size(width, badgeHeight);
     const OverlayDesktopTheme theme(color);
 
@@ -145,8 +144,7 @@ MenuBarStatusImage CurrentDesktopMenuBarLabel::badge(const QString &name, const 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QPainterPath background;
-    background.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0, 1, 0, -1), badgeCornerRadius,
-                              badgeCornerRadius);
+    background.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0, 1, 0, -1), badgeCornerRadius, badgeCornerRadius);
     painter.fillPath(background, theme.backgroundColor);
     painter.setFont(font);
     painter.setPen(theme.foregroundColor);

@@ -59,15 +59,13 @@ MenuBarDesktopList::MenuBarDesktopList(AppRuntime &runtime, AppDesktopStateStore
 
 MenuBarDesktopList::~MenuBarDesktopList() = default;
 
-QList<AXOverlayRecordSnapshot>
-MenuBarDesktopList::visibleDesktopRecords(const QList<AXOverlayRecordSnapshot> &records)
+QList<AXOverlayRecordSnapshot> MenuBarDesktopList::visibleDesktopRecords(const QList<AXOverlayRecordSnapshot> &records)
 {
     QList<AXOverlayRecordSnapshot> visible;
     std::copy_if(records.cbegin(), records.cend(), std::back_inserter(visible),
                  [](const AXOverlayRecordSnapshot &record) { return record.lastKnownVisibleOrder.has_value(); });
-    std::stable_sort(visible.begin(), visible.end(), [](const auto &a, const auto &b) {
-        return *a.lastKnownVisibleOrder < *b.lastKnownVisibleOrder;
-    });
+    std::stable_sort(visible.begin(), visible.end(),
+                     [](const auto &a, const auto &b) { return *a.lastKnownVisibleOrder < *b.lastKnownVisibleOrder; });
     return visible;
 }
 
@@ -109,9 +107,9 @@ void MenuBarDesktopList::render()
     QHash<QString, MenuBarDesktopRow *> kept;
     for (const AXOverlayRecordSnapshot &record : records) {
         if (showsHeadings && record.displayPosition && record.displayPosition->index == 0) {
-            QLabel *heading = MenuBarStyle::plainLabel(displayName(record, summaries).toUpper(),
-                                                       MenuBarStyle::font(10, QFont::DemiBold),
-                                                       MenuBarStyle::secondary(), m_content);
+            QLabel *heading =
+                MenuBarStyle::plainLabel(displayName(record, summaries).toUpper(),
+                                         MenuBarStyle::font(10, QFont::DemiBold), MenuBarStyle::secondary(), m_content);
             m_headings.append(heading);
             m_items->addWidget(heading);
         }
@@ -134,12 +132,13 @@ void MenuBarDesktopList::render()
             const DesktopIdentity identity = values.identity;
             row = new MenuBarDesktopRow(
                 m_runtime, m_scheduler, values,
-                MenuBarDesktopRow::TrayBinding{
-                    [this, identity] { return m_expandedColorTrayIdentity == identity; },
-                    [this, identity](bool expanded) {
-                        // Opening one tray closes any other; closing clears the held one, whichever it is.
-                        setExpandedColorTrayIdentity(expanded ? std::optional(identity) : std::nullopt);
-                    }},
+                MenuBarDesktopRow::TrayBinding{[this, identity] { return m_expandedColorTrayIdentity == identity; },
+                                               [this, identity](bool expanded) {
+                                                   // Opening one tray closes any other; closing clears the held one,
+                                                   // whichever it is.
+                                                   setExpandedColorTrayIdentity(expanded ? std::optional(identity)
+                                                                                         : std::nullopt);
+                                               }},
                 [this, hash = record.axHashText] { scrollToRow(hash); }, m_content);
         }
         kept.insert(record.axHashText, row);

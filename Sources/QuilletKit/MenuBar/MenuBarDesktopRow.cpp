@@ -3,6 +3,7 @@
 #include "QuilletKit/MenuBar/MenuBarStyle.h"
 
 #include "QuilletKit/Overlay/OverlayEditCommitReason.h"
+#include "QuilletKit/Palette/OverlayDesktopTheme.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
 #include "QuilletKit/SharedUI/DesktopColorPickerCircle.h"
 #include "QuilletKit/SharedUI/DesktopColorSwatchTray.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr int badgeSide = 20;
 constexpr int controlSide = 20;
 constexpr int swatchSize = 26;
-
-QColor toColor(const DesktopPaletteColor &color)
-{
-    return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
-}
 
 // The row's number on a rounded square of the desktop's colour.
 class OrderBadge : public QWidget
@@ -106,6 +102,7 @@ MenuBarDesktopRow::MenuBarDesktopRow(AppRuntime &runtime, Concurrency::Scheduler
     connect(m_nameField, &QLineEdit::returnPressed, this, &MenuBarDesktopRow::commitName);
 
     m_hereLabel = MenuBarStyle::plainLabel(tr("here"), MenuBarStyle::font(9), MenuBarStyle::secondary(), this);
+    m_hereLabel->setObjectName(QStringLiteral("desktop-here"));
     line->addWidget(m_hereLabel);
     line->addSpacing(8);
 
@@ -130,8 +127,9 @@ MenuBarDesktopRow::MenuBarDesktopRow(AppRuntime &runtime, Concurrency::Scheduler
     m_trayRow = new QWidget(this);
     auto *trayLayout = new QHBoxLayout(m_trayRow);
     trayLayout->setContentsMargins(0, 0, 0, 0);
-    m_tray = new DesktopColorSwatchTray(values.palette, values.selectedSlotID, swatchSize,
-                                        [this](const DesktopPaletteSlot &slot) { selectSlot(slot.id); }, m_trayRow);
+    m_tray = new DesktopColorSwatchTray(
+        values.palette, values.selectedSlotID, swatchSize,
+        [this](const DesktopPaletteSlot &slot) { selectSlot(slot.id); }, m_trayRow);
     trayLayout->addStretch();
     trayLayout->addWidget(m_tray);
     trayLayout->addStretch();
@@ -169,7 +167,7 @@ bool MenuBarDesktopRow::isColorTrayShown() const
 
 void MenuBarDesktopRow::showValues()
 {
-    const QColor color = toColor(m_values.palette.slot(m_values.selectedSlotID).color);
+    const QColor color = OverlayDesktopTheme(m_values.palette.slot(m_values.selectedSlotID).color).backgroundColor;
     static_cast<OrderBadge *>(m_badge)->set(m_values.order, color);
     m_nameLabel->setText(m_values.displayName);
     m_nameLabel->setFont(MenuBarStyle::font(12, QFont::Normal, m_values.usesDefaultName));

@@ -157,8 +157,7 @@ QuilletMenuBarView::QuilletMenuBarView(AppRuntime &runtime, AppDesktopStateStore
         connect(&desktopStateStore, signal, m_desktopList, &MenuBarDesktopList::render);
     }
     connect(&runtime, &AppRuntime::activeDesktopPositionChanged, m_desktopList, &MenuBarDesktopList::render);
-    connect(&updateController, &AppUpdateController::updateAvailableChanged, this,
-            &QuilletMenuBarView::followUpdates);
+    connect(&updateController, &AppUpdateController::updateAvailableChanged, this, &QuilletMenuBarView::followUpdates);
 
     followHeader();
     followUpdates();
@@ -226,8 +225,8 @@ QWidget *QuilletMenuBarView::buildHeader()
     row->addLayout(column);
     row->addStretch();
 
-    m_countLabel = MenuBarStyle::plainLabel(QString(), MenuBarStyle::font(26, QFont::Bold), MenuBarStyle::primary(),
-                                            header);
+    m_countLabel =
+        MenuBarStyle::plainLabel(QString(), MenuBarStyle::font(26, QFont::Bold), MenuBarStyle::primary(), header);
     m_countLabel->setObjectName(QStringLiteral("desktopCount"));
     column->addWidget(m_countLabel);
 
@@ -280,8 +279,8 @@ QWidget *QuilletMenuBarView::buildResetCard()
     idle->setContentsMargins(0, 0, 0, 0);
     idle->setSpacing(8);
     idle->addWidget(new MenuBarSymbol(QStringLiteral("trash.fill"), 18, MenuBarStyle::red(), m_resetIdle));
-    idle->addWidget(MenuBarStyle::plainLabel(tr("Reset Names"), MenuBarStyle::font(13), MenuBarStyle::red(),
-                                             m_resetIdle));
+    idle->addWidget(
+        MenuBarStyle::plainLabel(tr("Reset Names"), MenuBarStyle::font(13), MenuBarStyle::red(), m_resetIdle));
     idle->addStretch();
     layout->addWidget(m_resetIdle);
 
@@ -317,8 +316,8 @@ QWidget *QuilletMenuBarView::buildSettingsRow()
     row->addWidget(new MenuBarSymbol(QStringLiteral("gearshape"), 16, MenuBarStyle::primary(), button));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(
-        MenuBarStyle::plainLabel(tr("Settings"), MenuBarStyle::font(13, QFont::DemiBold), MenuBarStyle::primary(), button));
+    texts->addWidget(MenuBarStyle::plainLabel(tr("Settings"), MenuBarStyle::font(13, QFont::DemiBold),
+                                              MenuBarStyle::primary(), button));
     m_updateAvailableLabel =
         MenuBarStyle::plainLabel(tr("New version available"), MenuBarStyle::font(10), MenuBarStyle::blue(), button);
     texts->addWidget(m_updateAvailableLabel);
@@ -338,8 +337,8 @@ QWidget *QuilletMenuBarView::buildAboutRow()
     row->setSpacing(10);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(
-        MenuBarStyle::plainLabel(tr("About"), MenuBarStyle::font(13, QFont::DemiBold), MenuBarStyle::primary(), button));
+    texts->addWidget(MenuBarStyle::plainLabel(tr("About"), MenuBarStyle::font(13, QFont::DemiBold),
+                                              MenuBarStyle::primary(), button));
     texts->addWidget(MenuBarStyle::plainLabel(ProductIdentity::menuBarTitle + u' ' + ProductIdentity::releaseVersion,
                                               MenuBarStyle::font(11), MenuBarStyle::secondary(), button));
     row->addLayout(texts);
@@ -354,8 +353,8 @@ QWidget *QuilletMenuBarView::buildBottomBar()
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    PlainButton *quit = textButton(QStringLiteral("quit"), tr("Quit"), MenuBarStyle::font(13),
-                                   MenuBarStyle::secondary(), bar);
+    PlainButton *quit =
+        textButton(QStringLiteral("quit"), tr("Quit"), MenuBarStyle::font(13), MenuBarStyle::secondary(), bar);
     row->addWidget(quit);
     row->addStretch();
     connect(quit, &QAbstractButton::clicked, this, &QuilletMenuBarView::quitRequested);
@@ -407,15 +406,16 @@ void QuilletMenuBarView::followHeader()
             layout->addWidget(
                 MenuBarStyle::plainLabel(summary.name, MenuBarStyle::font(11), MenuBarStyle::secondary(), line));
             layout->addStretch();
-            layout->addWidget(MenuBarStyle::plainLabel(QLocale().toString(summary.desktopCount),
-                                                       MenuBarStyle::font(11), MenuBarStyle::secondary(), line));
+            layout->addWidget(MenuBarStyle::plainLabel(QLocale().toString(summary.desktopCount), MenuBarStyle::font(11),
+                                                       MenuBarStyle::secondary(), line));
             m_displayLinesLayout->addWidget(line);
         }
     }
     m_displayLines->setVisible(summaries.size() >= 2);
 
     const OverlayAvailability &availability = m_runtime.overlayAvailability();
-    static_cast<Dot *>(m_statusDot)->setColor(availability.isAvailable() ? MenuBarStyle::green() : MenuBarStyle::orange());
+    static_cast<Dot *>(m_statusDot)
+        ->setColor(availability.isAvailable() ? MenuBarStyle::green() : MenuBarStyle::orange());
     m_statusLabel->setText(m_runtime.latestRuntimeStatus());
     if (availability.isAvailable()) {
         m_permissionSymbol->setSymbol(QStringLiteral("checkmark.shield.fill"), MenuBarStyle::green());
