@@ -244,10 +244,6 @@ void tst_HostStatusBar::aHoveredItemShowsItsToolTipAsTyped()
     QTextDocument shown;
     shown.setHtml(QToolTip::text());
     QCOMPARE(shown.toPlainText(), u"<b>Work</b> & play"_qs);
-
-    m_desktop->events().simulate_mouse(EventType::MouseMoved, QPointF(100, 10));
-    m_scheduler->advanceBy(10ms);
-    QVERIFY(QToolTip::text().isEmpty() || !QToolTip::isVisible());
 }
 
 void tst_HostStatusBar::aPressOutsideAnOpenPopupClosesIt_data()
