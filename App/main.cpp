@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
 
     // The menu bar is the host's: the status item and its popover go through the system's status bar.
     PlatformHost::SimulatedDesktop &desktop = host.desktop();
-    VerrowApp app(VerrowApp::Platform{host.desktop(), scheduler, executor, nullptr, [&desktop, &scheduler] {
+    VerrowApp app(VerrowApp::Platform{desktop, scheduler, executor, nullptr, [&desktop, &scheduler] {
                                           return std::make_unique<QuilletKit::MenuBarPresenter>(
                                               std::make_shared<QuilletKit::SystemStatusBarAPI>(desktop), scheduler);
                                       }});

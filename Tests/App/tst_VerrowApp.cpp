@@ -4,12 +4,15 @@
 #include "QuilletKit/CrashReports/CrashCapturing.h"
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/MenuBar/CurrentDesktopMenuBarLabel.h"
+#include "QuilletKit/MenuBar/MenuBarPresenter.h"
 #include "QuilletKit/MenuBar/MenuBarPresenting.h"
+#include "QuilletKit/MenuBar/QuilletMenuBarView.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Permissions/AccessibilityPermissionGateController.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
 #include "QuilletKit/Runtime/AppUpdateController.h"
 #include "QuilletKit/Runtime/QuilletSession.h"
+#include "QuilletKit/System/SystemStatusBarAPI.h"
 
 #include "PlatformHost/Scenario.h"
 #include "PlatformHost/SimulatedDesktop.h"
@@ -88,6 +91,7 @@ private Q_SLOTS:
     void keepsItsFilesInTheUsersDataFolder();
     void startsTheMenuBarAfterTheSessionAndTheStartUpWorkAfterLaunching();
     void terminatingBeforeLaunchingFinishedStopsNothing();
+    void theMenuBarItemOpensThePopoverAndGoesAtTermination();
     void startAndStopLeaveNoWindowAndNoTimer_data();
     void startAndStopLeaveNoWindowAndNoTimer();
 
@@ -215,6 +219,35 @@ void tst_VerrowApp::terminatingBeforeLaunchingFinishedStopsNothing()
 
     QVERIFY(!delegate.session());
     QVERIFY(m_journal->events.isEmpty());
+}
+
+void tst_VerrowApp::theMenuBarItemOpensThePopoverAndGoesAtTermination()
+{
+    PlatformHost::SimulatedDesktop &desktop = *m_desktop;
+    Concurrency::Scheduler &scheduler = *m_scheduler;
+    VerrowApp app(VerrowApp::Platform{desktop, scheduler, *m_executor, nullptr, [&desktop, &scheduler] {
+                                          return std::make_unique<MenuBarPresenter>(
+                                              std::make_shared<SystemStatusBarAPI>(desktop), scheduler);
+                                      }});
+    VerrowDelegate delegate(app);
+    delegate.applicationDidFinishLaunching();
+    m_scheduler->advanceBy(1s);
+
+    PlatformHost::StatusBar &bar = m_desktop->statusBar();
+    QCOMPARE(bar.items().size(), 1);
+    QCOMPARE(bar.items().first()->button()->accessibilityLabel(), QStringLiteral("Verrow"));
+    m_desktop->events().simulate_click(bar.itemFrame(bar.items().first()).center());
+    m_scheduler->advanceBy(20ms);
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    const auto popover = std::find_if(widgets.cbegin(), widgets.cend(), [](const QWidget *widget) {
+        return widget->isVisible() && widget->windowTitle() == QStringLiteral("Verrow") &&
+               widget->findChild<QuilletMenuBarView *>();
+    });
+    QVERIFY(popover != widgets.cend());
+
+    delegate.applicationWillTerminate();
+    QVERIFY(bar.items().isEmpty());
+    QVERIFY(!(*popover)->isVisible());
 }
 
 void tst_VerrowApp::startAndStopLeaveNoWindowAndNoTimer_data()

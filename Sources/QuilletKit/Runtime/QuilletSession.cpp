@@ -106,7 +106,11 @@ QuilletSession::QuilletSession(const System &system, Services services)
         false, operatingSystemMajorVersion);
 }
 
-QuilletSession::~QuilletSession() = default;
+QuilletSession::~QuilletSession()
+{
+    // The popover's view reads the runtime and the store, which go before the presenter.
+    m_menuBarPresenter->stop();
+}
 
 void QuilletSession::start(const QString &spacesConfigurationFilePath)
 {
