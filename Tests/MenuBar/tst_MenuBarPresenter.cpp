@@ -2,7 +2,7 @@
 
 #include "PlatformHost/HostControlCommands.h"
 #include "PlatformHost/KeyCodes.h"
-#include "QuilletKit/MenuBar/StatusBarAPI.h"
+#include "QuilletKit/MenuBar/StubbedStatusBarAPI.h"
 #include "Support/LogCapture.h"
 
 #include <QJsonArray>

@@ -1,6 +1,7 @@
 #include "QuilletKit/MenuBar/MenuBarDesktopRow.h"
 
 #include "QuilletKit/MenuBar/MenuBarStyle.h"
+#include "QuilletKit/MenuBar/PlainButton.h"
 
 #include "QuilletKit/Overlay/OverlayEditCommitReason.h"
 #include "QuilletKit/Palette/OverlayDesktopTheme.h"

@@ -3,6 +3,7 @@
 #include "QuilletKit/MenuBar/MenuBarDesktopList.h"
 #include "QuilletKit/MenuBar/MenuBarStyle.h"
 #include "QuilletKit/MenuBar/MenuBarSymbol.h"
+#include "QuilletKit/MenuBar/PlainButton.h"
 #include "QuilletKit/MenuBar/TrayNavigation.h"
 
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
