@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Corvane/BrowserLaunching.h"
+
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -24,7 +26,9 @@ private:
 
 // Opens web addresses in the user's default browser through the desktop's URL handling and remembers how the last
 // attempt went. It never retries, falls back or tells the user: a page that cares shows `outcome`. Main thread.
-class BrowserLauncher : public QObject
+class BrowserLauncher final
+    : public QObject
+    , public BrowserLaunching
 {
     Q_OBJECT
     Q_PROPERTY(Corvane::BrowserLauncher::Outcome outcome READ outcome NOTIFY outcomeChanged)
@@ -40,7 +44,7 @@ public:
     // Over an in-memory workspace that answers `acceptsURLs` and opens nothing.
     static std::unique_ptr<BrowserLauncher> create_null(bool acceptsURLs);
 
-    void open(const QUrl &url);
+    void open(const QUrl &url) override;
     Outcome outcome() const { return m_outcome; }
     // The same history on every call.
     std::shared_ptr<const BrowserNavigationHistory> track_navigations() const { return m_navigations; }
