@@ -1,6 +1,6 @@
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/DesktopState/DesktopStateFileManager.h"
-#include "QuilletKit/DesktopState/DesktopStripOverlayProjector.h"
+#include "QuilletKit/Runtime/DesktopStripOverlayProjector.h"
 #include "QuilletKit/DesktopState/ObservedDesktopStripState.h"
 #include "QuilletKit/DesktopState/StubbedDesktopStateFileManager.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"

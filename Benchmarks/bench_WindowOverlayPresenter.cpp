@@ -1,4 +1,4 @@
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
 #include "QuilletKit/Overlay/Presentation/DebugOverlayPanelAPI.h"

@@ -6,6 +6,7 @@
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
 #include "Support/LogCapture.h"
 
 #include <QtTest>
@@ -83,7 +84,8 @@ void tst_MissionControlOverSimulatedDesktop::readsThumbnailsWithTheirFramesAndKe
     QFETCH(int, version);
     startDesktop(version);
     TestSupport::LogCapture log;
-    const DockMissionControlAccessibilitySnapshotReader reader(*m_desktop);
+    const DockMissionControlAccessibilitySnapshotReader reader(std::make_shared<SystemDockAccessibilityAPI>(*m_desktop),
+                                                               m_desktop->operatingSystemMajorVersion());
     QCOMPARE(reader.applicationBundleIdentifier(), m_desktop->missionControlBundleIdentifier());
 
     const auto raw = reader.rawSnapshot();
@@ -174,7 +176,8 @@ void tst_MissionControlOverSimulatedDesktop::refusesWhatTheHostMakesUntrustworth
 void tst_MissionControlOverSimulatedDesktop::nothingWhileTheServingProcessIsGone()
 {
     startDesktop(27, 1);
-    const DockMissionControlAccessibilitySnapshotReader reader(*m_desktop);
+    const DockMissionControlAccessibilitySnapshotReader reader(std::make_shared<SystemDockAccessibilityAPI>(*m_desktop),
+                                                               m_desktop->operatingSystemMajorVersion());
     QVERIFY(Inspection::inspectCurrentStripSnapshot(reader.snapshot()));
 
     m_desktop->closeMissionControl();

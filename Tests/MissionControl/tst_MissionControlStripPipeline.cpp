@@ -1,8 +1,8 @@
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/DesktopState/DesktopStateFileManager.h"
-#include "QuilletKit/DesktopState/DesktopStripOverlayProjector.h"
+#include "QuilletKit/Runtime/DesktopStripOverlayProjector.h"
 #include "QuilletKit/DesktopState/ObservedDesktopStripState.h"
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 

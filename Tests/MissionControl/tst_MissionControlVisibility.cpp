@@ -1,5 +1,5 @@
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
-#include "QuilletKit/MissionControl/SystemWorkspaceLaunchNotificationAPI.h"
+#include "QuilletKit/System/SystemWorkspaceLaunchNotificationAPI.h"
 #include "QuilletKit/MissionControl/WorkspaceMissionControlSignalMonitor.h"
 
 #include "PlatformHost/SimulatedDesktop.h"

@@ -1,4 +1,4 @@
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "QuilletKit/Permissions/AccessibilityPermissionGateController.h"
 #include "QuilletKit/Permissions/AccessibilityPermissionGateWindow.h"
 #include "QuilletKit/Permissions/AccessibilityTrustAPI.h"
-#include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/System/SystemAccessibilityPermissionGateway.h"
 #include "QuilletKit/Permissions/SystemApplicationActivation.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
 #include "Support/VirtualScheduler.h"

@@ -1,4 +1,4 @@
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "QuilletKit/DesktopState/DesktopDisplayNameResolver.h"
-#include "QuilletKit/DesktopState/DesktopStripOverlayProjector.h"
+#include "QuilletKit/Runtime/DesktopStripOverlayProjector.h"
 
 #include <QtTest>
 

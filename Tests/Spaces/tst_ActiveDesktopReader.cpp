@@ -1,5 +1,5 @@
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
 #include "Support/LogCapture.h"

@@ -1,7 +1,7 @@
-#include "QuilletKit/DesktopState/DesktopTopologyChangeMonitor.h"
-#include "QuilletKit/DesktopState/SpacesConfigurationFileChangeMonitor.h"
-#include "QuilletKit/DesktopState/StubbedActiveSpaceNotificationAPI.h"
-#include "QuilletKit/DesktopState/SystemActiveSpaceNotificationAPI.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeMonitor.h"
+#include "QuilletKit/Spaces/SpacesConfigurationFileChangeMonitor.h"
+#include "QuilletKit/Spaces/StubbedActiveSpaceNotificationAPI.h"
+#include "QuilletKit/System/SystemActiveSpaceNotificationAPI.h"
 
 #include "Support/VirtualScheduler.h"
 

@@ -1,4 +1,4 @@
-#include "QuilletKit/DesktopState/SpacesConfigurationFileChangeMonitor.h"
+#include "QuilletKit/Spaces/SpacesConfigurationFileChangeMonitor.h"
 
 #include <QDir>
 #include <QFile>

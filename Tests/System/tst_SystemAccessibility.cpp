@@ -1,4 +1,4 @@
-#include "QuilletKit/MissionControl/SystemAccessibility.h"
+#include "QuilletKit/System/SystemAccessibility.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
 

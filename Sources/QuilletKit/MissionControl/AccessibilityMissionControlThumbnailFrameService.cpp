@@ -3,7 +3,7 @@
 #include "QuilletKit/MissionControl/MissionControlDiagnosticText.h"
 #include "QuilletKit/MissionControl/MissionControlStripIdentityDiagnosticsTracker.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 #include "QuilletKit/Platform/Degradation.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/MissionControlAccessibilitySnapshotReading.h"
 #include "QuilletKit/MissionControl/MissionControlStripServices.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailDiagnostics.h"

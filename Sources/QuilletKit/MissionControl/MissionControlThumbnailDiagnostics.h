@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
 
 #include <QSet>

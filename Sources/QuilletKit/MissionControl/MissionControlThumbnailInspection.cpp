@@ -1,6 +1,6 @@
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
 
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 #include "QuilletKit/Platform/Degradation.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayInteractionRegion.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlayInteractionRegion.h"
 
 #include "QuilletKit/Platform/RawValue.h"
 #include "QuilletKit/Platform/ValueHashing.h"

@@ -1,4 +1,4 @@
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayNode.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlayNode.h"
 
 #include "QuilletKit/Platform/RawValue.h"
 #include "QuilletKit/Platform/ValueHashing.h"

@@ -1,4 +1,4 @@
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 
 namespace QuilletKit {
 

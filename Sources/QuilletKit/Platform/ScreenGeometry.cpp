@@ -1,4 +1,4 @@
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 
 #include "QuilletKit/DesktopState/AppDesktopManaging.h"
 #include "QuilletKit/DesktopState/DesktopStateResetting.h"
-#include "QuilletKit/DesktopState/DesktopTopologyChangeMonitoring.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeMonitoring.h"
 #include "QuilletKit/MissionControl/MissionControlSignalMonitoring.h"
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
 #include "QuilletKit/Overlay/Editing/OverlayEditSessionController.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Concurrency/Scheduler.h"
-#include "QuilletKit/DesktopState/ActiveDesktopPosition.h"
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
-#include "QuilletKit/DesktopState/DesktopTopologyChangeSource.h"
+#include "QuilletKit/Spaces/ActiveDesktopPosition.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeSource.h"
 #include "QuilletKit/MissionControl/MissionControlVisibility.h"
 #include "QuilletKit/MissionControl/MissionControlWorkaround.h"
 #include "QuilletKit/Overlay/OverlayEditCommitHandling.h"

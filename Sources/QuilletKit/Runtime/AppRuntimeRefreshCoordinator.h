@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/DesktopStripOverlayProjector.h"
+#include "QuilletKit/Runtime/DesktopStripOverlayProjector.h"
 #include "QuilletKit/DesktopState/OverlayDesktop.h"
 #include "QuilletKit/MissionControl/MissionControlStripSnapshot.h"
 #include "QuilletKit/MissionControl/MissionControlVisibility.h"

@@ -1,4 +1,4 @@
-#include "QuilletKit/DesktopState/DesktopStripOverlayProjector.h"
+#include "QuilletKit/Runtime/DesktopStripOverlayProjector.h"
 
 #include "QuilletKit/DesktopState/DesktopDisplayNameResolver.h"
 

@@ -1,4 +1,4 @@
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 
 #include <QMetaType>
 

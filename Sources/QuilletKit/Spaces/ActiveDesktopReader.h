@@ -1,8 +1,8 @@
 #pragma once
 
 #include "QuilletKit/DesktopIdentity/DesktopDisplayPosition.h"
-#include "QuilletKit/DesktopState/ActiveDesktopPosition.h"
-#include "QuilletKit/DesktopState/DesktopSpaceAPI.h"
+#include "QuilletKit/Spaces/ActiveDesktopPosition.h"
+#include "QuilletKit/Spaces/DesktopSpaceAPI.h"
 #include "QuilletKit/Platform/Degradation.h"
 
 #include <QSet>

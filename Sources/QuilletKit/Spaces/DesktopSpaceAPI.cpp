@@ -1,4 +1,4 @@
-#include "QuilletKit/DesktopState/DesktopSpaceAPI.h"
+#include "QuilletKit/Spaces/DesktopSpaceAPI.h"
 
 namespace QuilletKit {
 

@@ -1,7 +1,7 @@
-#include "QuilletKit/DesktopState/DesktopTopologyChangeMonitor.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeMonitor.h"
 
-#include "QuilletKit/DesktopState/ActiveSpaceNotificationAPI.h"
-#include "QuilletKit/DesktopState/DesktopTopologyFileChangeMonitoring.h"
+#include "QuilletKit/Spaces/ActiveSpaceNotificationAPI.h"
+#include "QuilletKit/Spaces/DesktopTopologyFileChangeMonitoring.h"
 
 #include <QMutex>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/DesktopTopologyChangeMonitoring.h"
-#include "QuilletKit/DesktopState/DesktopTopologyChangeSource.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeMonitoring.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeSource.h"
 
 #include "Concurrency/Scheduler.h"
 

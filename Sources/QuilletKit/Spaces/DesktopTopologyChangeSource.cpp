@@ -1,4 +1,4 @@
-#include "QuilletKit/DesktopState/DesktopTopologyChangeSource.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeSource.h"
 
 namespace QuilletKit {
 

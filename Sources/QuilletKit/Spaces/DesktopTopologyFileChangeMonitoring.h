@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/DesktopTopologyChangeSource.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeSource.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/DesktopTopologyFileChangeMonitoring.h"
+#include "QuilletKit/Spaces/DesktopTopologyFileChangeMonitoring.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "QuilletKit/DesktopState/StubbedActiveSpaceNotificationAPI.h"
+#include "QuilletKit/Spaces/StubbedActiveSpaceNotificationAPI.h"
 
 namespace QuilletKit {
 

@@ -1,4 +1,4 @@
-#include "QuilletKit/MissionControl/AppKitScreenSource.h"
+#include "QuilletKit/System/AppKitScreenSource.h"
 
 #include "PlatformHost/Screens.h"
 #include "PlatformHost/SimulatedDesktop.h"

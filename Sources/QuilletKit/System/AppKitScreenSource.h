@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 
 namespace PlatformHost {
 class SimulatedDesktop;

@@ -1,7 +1,7 @@
-#include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/System/SystemAccessibilityPermissionGateway.h"
 
 #include "QuilletKit/Permissions/StubbedAccessibilityTrust.h"
-#include "QuilletKit/Permissions/SystemAccessibilityTrust.h"
+#include "QuilletKit/System/SystemAccessibilityTrust.h"
 
 namespace QuilletKit {
 

@@ -1,4 +1,4 @@
-#include "QuilletKit/Permissions/SystemAccessibilityTrust.h"
+#include "QuilletKit/System/SystemAccessibilityTrust.h"
 
 #include "PlatformHost/Accessibility.h"
 

@@ -1,4 +1,4 @@
-#include "QuilletKit/DesktopState/SystemActiveSpaceNotificationAPI.h"
+#include "QuilletKit/System/SystemActiveSpaceNotificationAPI.h"
 
 #include "PlatformHost/Workspace.h"
 

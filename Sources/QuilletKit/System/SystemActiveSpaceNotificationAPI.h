@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveSpaceNotificationAPI.h"
+#include "QuilletKit/Spaces/ActiveSpaceNotificationAPI.h"
 
 namespace PlatformHost {
 class Workspace;

@@ -1,4 +1,4 @@
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
 
 #include "PlatformHost/SpacesFramework.h"
 #include "PlatformHost/WindowServer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/DesktopSpaceAPI.h"
+#include "QuilletKit/Spaces/DesktopSpaceAPI.h"
 
 namespace PlatformHost {
 class WindowServer;

@@ -1,6 +1,6 @@
-#include "QuilletKit/MissionControl/SystemDockAccessibilityAPI.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
 
-#include "QuilletKit/MissionControl/SystemAccessibility.h"
+#include "QuilletKit/System/SystemAccessibility.h"
 
 #include "PlatformHost/Accessibility.h"
 #include "PlatformHost/SimulatedDesktop.h"

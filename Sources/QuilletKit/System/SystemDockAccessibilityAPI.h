@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/MissionControl/AppKitScreenSource.h"
+#include "QuilletKit/System/AppKitScreenSource.h"
 #include "QuilletKit/MissionControl/DockAccessibilityAPI.h"
 
 namespace PlatformHost {

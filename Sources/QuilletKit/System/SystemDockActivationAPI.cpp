@@ -1,4 +1,4 @@
-#include "QuilletKit/Overlay/Editing/DockActivationAPI.h"
+#include "QuilletKit/System/SystemDockActivationAPI.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
 

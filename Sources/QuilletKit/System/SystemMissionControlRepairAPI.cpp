@@ -1,6 +1,6 @@
-#include "QuilletKit/Overlay/Editing/MissionControlRepairAPI.h"
+#include "QuilletKit/System/SystemMissionControlRepairAPI.h"
 
-#include "QuilletKit/MissionControl/SystemAccessibility.h"
+#include "QuilletKit/System/SystemAccessibility.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
 

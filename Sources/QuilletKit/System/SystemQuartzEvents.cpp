@@ -1,4 +1,4 @@
-#include "QuilletKit/Overlay/Editing/SystemQuartzEvents.h"
+#include "QuilletKit/System/SystemQuartzEvents.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
 

@@ -1,4 +1,4 @@
-#include "QuilletKit/MissionControl/SystemWorkspaceLaunchNotificationAPI.h"
+#include "QuilletKit/System/SystemWorkspaceLaunchNotificationAPI.h"
 
 #include "PlatformHost/Workspace.h"
 

@@ -35,17 +35,6 @@ AppKitOverlayInteractionSessionController::AppKitOverlayInteractionSessionContro
              m_interfaces.missionControlRepair);
 }
 
-AppKitOverlayInteractionSessionController::AppKitOverlayInteractionSessionController(
-    PlatformHost::SimulatedDesktop &desktop, Concurrency::Scheduler &scheduler, DebugLogger debugLogger,
-    QObject *parent)
-    : AppKitOverlayInteractionSessionController(
-          SystemInterfaces{std::make_shared<SystemDockActivationAPI>(desktop),
-                           std::make_shared<SystemOverlayInteractionSystemAPI>(desktop),
-                           std::make_shared<SystemOverlayInteractionQuartzAPI>(desktop),
-                           std::make_shared<SystemMissionControlRepairAPI>(desktop)},
-          scheduler, std::move(debugLogger), parent)
-{}
-
 AppKitOverlayInteractionSessionController::~AppKitOverlayInteractionSessionController() = default;
 
 std::unique_ptr<AppKitOverlayInteractionSessionController> AppKitOverlayInteractionSessionController::create_null(

@@ -21,10 +21,6 @@ namespace Concurrency {
 class Scheduler;
 }
 
-namespace PlatformHost {
-class SimulatedDesktop;
-}
-
 namespace QuilletKit {
 
 class OverlayInteractionDiagnosticsSession;
@@ -79,10 +75,6 @@ public:
                                               DebugLogger debugLogger, QObject *parent = nullptr);
     ~AppKitOverlayInteractionSessionController() override;
 
-    // Over the desktop's Dock, application, event and accessibility services.
-    AppKitOverlayInteractionSessionController(PlatformHost::SimulatedDesktop &desktop,
-                                              Concurrency::Scheduler &scheduler, DebugLogger debugLogger,
-                                              QObject *parent = nullptr);
     // Over in-memory interfaces with these answers, without a logger.
     static std::unique_ptr<AppKitOverlayInteractionSessionController>
     create_null(Concurrency::Scheduler &scheduler, bool missionControlActivationAccepted = true,

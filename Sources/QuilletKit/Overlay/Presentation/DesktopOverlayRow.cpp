@@ -1,6 +1,6 @@
 #include "QuilletKit/Overlay/Presentation/DesktopOverlayRow.h"
 
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 #include "QuilletKit/Overlay/Presentation/DesktopEditableContent.h"
 #include "QuilletKit/Palette/OverlayDesktopTheme.h"
 
