@@ -7,6 +7,7 @@
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
 #include "QuilletKit/System/SystemDockAccessibilityAPI.h"
+#include "QuilletKit/System/AppKitScreenSource.h"
 #include "Support/LogCapture.h"
 
 #include <QtTest>
@@ -166,7 +167,7 @@ void tst_MissionControlOverSimulatedDesktop::refusesWhatTheHostMakesUntrustworth
     }
     TestSupport::LogCapture log;
 
-    const auto raw = DockMissionControlAccessibilitySnapshotReader(*m_desktop).rawSnapshot();
+    const auto raw = DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(*m_desktop), m_desktop->operatingSystemMajorVersion()).rawSnapshot();
 
     QVERIFY(raw);
     QVERIFY(Inspection::desktopHashes(*raw).isEmpty());
@@ -230,7 +231,7 @@ void tst_MissionControlOverSimulatedDesktop::screensWithoutIdentityAreLeftOut()
     m_desktop = std::make_unique<PlatformHost::SimulatedDesktop>(scenario);
     TestSupport::LogCapture log;
 
-    const AppKitScreenFrameReader reader(*m_desktop);
+    const AppKitScreenFrameReader reader(std::make_shared<AppKitScreenSource>(*m_desktop));
     const QList<QRectF> visible = reader.screenFrames();
     const QList<QRectF> full = reader.fullScreenFrames();
 

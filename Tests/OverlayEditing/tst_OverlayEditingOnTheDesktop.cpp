@@ -13,6 +13,7 @@
 #include "QuilletKit/System/SystemDockActivationAPI.h"
 #include "QuilletKit/System/SystemMissionControlRepairAPI.h"
 #include "QuilletKit/System/SystemMissionControlHitAccessibilityAPI.h"
+#include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
 #include "QuilletKit/System/AppKitScreenSource.h"
 
 #include "EditingFakes.h"

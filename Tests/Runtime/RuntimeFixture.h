@@ -198,7 +198,7 @@ public:
         : desktop(scenario(options), scheduler, folder.filePath(QStringLiteral("host")))
         , spaceReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()))
         , stripService(std::make_shared<AccessibilityMissionControlThumbnailFrameService>(
-              std::make_shared<DockMissionControlAccessibilitySnapshotReader>(desktop), spaceReader,
+              std::make_shared<DockMissionControlAccessibilitySnapshotReader>(std::make_shared<SystemDockAccessibilityAPI>(desktop), desktop.operatingSystemMajorVersion()), spaceReader,
               options.operatingSystemMajorVersion, executor))
         , observer(std::make_shared<MissionControlStateObserver>(stripService, 2))
         , signalMonitor(std::make_shared<WorkspaceMissionControlSignalMonitor>(
