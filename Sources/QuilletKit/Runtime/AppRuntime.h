@@ -159,10 +159,6 @@ Q_SIGNALS:
     void latestRuntimeStatusChanged();
     void missionControlVisibilityChanged();
     void missionControlSignalBurstActiveChanged();
-    void overlayEditSessionControllerChanged();
-    void missionControlObserverChanged();
-    void missionControlSignalMonitorChanged();
-    void desktopTopologyChangeMonitorChanged();
 
 private:
     struct Burst;
