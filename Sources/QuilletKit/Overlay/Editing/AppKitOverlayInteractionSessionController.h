@@ -23,7 +23,7 @@ class Scheduler;
 
 namespace QuilletKit {
 
-class OverlayInteractionDiagnosticsSession;
+class OverlayKeyboardCapture;
 
 // What the interaction session did, for inspection.
 struct OverlayInteractionOutputTracker
@@ -102,7 +102,7 @@ private:
     QString stateDescription() const;
 
     DebugLogger m_debugLogger;
-    std::shared_ptr<OverlayInteractionDiagnosticsSession> m_diagnosticsSession;
+    std::shared_ptr<OverlayKeyboardCapture> m_keyboardCapture;
     WeakInterface<OverlayInteractionSessionDelegate> m_delegate;
     std::optional<QUuid> m_pendingRestoreAttemptID;
     SystemInterfaces m_interfaces;

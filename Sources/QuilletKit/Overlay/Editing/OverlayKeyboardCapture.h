@@ -21,18 +21,18 @@ namespace QuilletKit {
 // key-down monitor that may swallow keys, and a session key tap that only watches. Keys the application receives
 // are reported at once from the local monitor; every key of the session is reported from the key tap one turn
 // later, also while Mission Control keeps the keyboard. Main thread, apart from the key tap's counter.
-class OverlayInteractionDiagnosticsSession : public std::enable_shared_from_this<OverlayInteractionDiagnosticsSession>
+class OverlayKeyboardCapture : public std::enable_shared_from_this<OverlayKeyboardCapture>
 {
 public:
     using Log = std::function<void(const QString &line)>;
     using InputHandler = std::function<bool(OverlayInputEventSource source, const QString &chars, quint16 keyCode,
                                             OverlayKeyModifiers modifiers)>;
 
-    OverlayInteractionDiagnosticsSession(std::shared_ptr<OverlayInteractionSystemAPI> systemAPI,
+    OverlayKeyboardCapture(std::shared_ptr<OverlayInteractionSystemAPI> systemAPI,
                                          std::shared_ptr<OverlayInteractionQuartzAPI> quartzAPI,
                                          Concurrency::Scheduler &scheduler, Log log,
                                          std::function<void()> onAppResignedActive, InputHandler onInputEvent);
-    ~OverlayInteractionDiagnosticsSession();
+    ~OverlayKeyboardCapture();
 
     void start();
     void stop();
