@@ -160,7 +160,7 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
 std::unique_ptr<MenuBarPresenting> VerrowApp::startMenuBar(QuilletSession &session)
 {
     std::unique_ptr<MenuBarPresenting> menuBar = m_platform.makeMenuBarPresenter();
-    menuBar->start(MenuBarContent{&session.runtime(), &session.desktopStateStore(), &session.updateController(),
-                                  m_browser.get()});
+    menuBar->start(
+        MenuBarContent{&session.runtime(), &session.desktopStateStore(), &session.updateController(), m_browser.get()});
     return menuBar;
 }

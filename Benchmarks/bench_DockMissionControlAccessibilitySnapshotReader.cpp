@@ -64,7 +64,8 @@ void rawSnapshotOverSimulatedDesktop(benchmark::State &state)
     options.windowsPerDesktop = 4980;
     PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options));
     desktop.openMissionControl();
-    const DockMissionControlAccessibilitySnapshotReader reader(std::make_shared<SystemDockAccessibilityAPI>(desktop), desktop.operatingSystemMajorVersion());
+    const DockMissionControlAccessibilitySnapshotReader reader(std::make_shared<SystemDockAccessibilityAPI>(desktop),
+                                                               desktop.operatingSystemMajorVersion());
     const auto first = reader.rawSnapshot();
     state.counters["nodes"] = MissionControlThumbnailInspection::flattenedNodeCount(first->accessibilityNode());
     if (MissionControlThumbnailInspection::desktopHashes(*first).size() != 32) {

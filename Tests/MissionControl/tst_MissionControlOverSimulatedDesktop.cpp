@@ -6,8 +6,8 @@
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
-#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
 #include "QuilletKit/System/AppKitScreenSource.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
 #include "Support/LogCapture.h"
 
 #include <QtTest>
@@ -167,7 +167,10 @@ void tst_MissionControlOverSimulatedDesktop::refusesWhatTheHostMakesUntrustworth
     }
     TestSupport::LogCapture log;
 
-    const auto raw = DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(*m_desktop), m_desktop->operatingSystemMajorVersion()).rawSnapshot();
+    const auto raw =
+        DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(*m_desktop),
+                                                      m_desktop->operatingSystemMajorVersion())
+            .rawSnapshot();
 
     QVERIFY(raw);
     QVERIFY(Inspection::desktopHashes(*raw).isEmpty());

@@ -1,4 +1,3 @@
-#include "QuilletKit/Platform/ScreenFrameSource.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
 #include "QuilletKit/Overlay/Presentation/DebugOverlayPanelAPI.h"
@@ -7,6 +6,7 @@
 #include "QuilletKit/Overlay/Presentation/OverlayView.h"
 #include "QuilletKit/Overlay/Presentation/StubbedOverlayPanelFactory.h"
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
 #include "QuilletKit/SharedUI/DesktopColorSwatchTray.h"

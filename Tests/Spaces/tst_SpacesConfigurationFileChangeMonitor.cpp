@@ -67,8 +67,8 @@ void tst_SpacesConfigurationFileChangeMonitor::everyChangeInTheFolderCountsAsThe
         return QFile::setPermissions(folder.filePath(QStringLiteral("com.apple.spaces.plist")),
                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     });
-    QTest::newRow("the Spaces file removed")
-        << Change([](const QDir &folder) { return QFile::remove(folder.filePath(QStringLiteral("com.apple.spaces.plist"))); });
+    QTest::newRow("the Spaces file removed") << Change(
+        [](const QDir &folder) { return QFile::remove(folder.filePath(QStringLiteral("com.apple.spaces.plist"))); });
 }
 
 void tst_SpacesConfigurationFileChangeMonitor::everyChangeInTheFolderCountsAsTheSpacesFile()

@@ -1,7 +1,7 @@
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
 
-#include "QuilletKit/Platform/ScreenGeometry.h"
 #include "QuilletKit/Platform/Degradation.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <cmath>
 #include <limits>

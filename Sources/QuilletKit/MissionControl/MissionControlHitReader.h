@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/AccessibilityElementHandle.h"
 #include "QuilletKit/MissionControl/AccessibilityValue.h"
 #include "QuilletKit/MissionControl/MissionControlHitAccessibilityAPI.h"
 #include "QuilletKit/MissionControl/MissionControlHitAttributes.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 
 #include <QHash>
 #include <QList>

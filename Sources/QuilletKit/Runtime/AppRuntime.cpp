@@ -2,7 +2,6 @@
 
 #include "QuilletKit/DesktopState/AppDesktopManaging.h"
 #include "QuilletKit/DesktopState/DesktopStateResetting.h"
-#include "QuilletKit/Spaces/DesktopTopologyChangeMonitoring.h"
 #include "QuilletKit/MissionControl/MissionControlSignalMonitoring.h"
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
 #include "QuilletKit/Overlay/Editing/OverlayEditSessionController.h"
@@ -16,6 +15,7 @@
 #include "QuilletKit/Runtime/DebugLogStore.h"
 #include "QuilletKit/Runtime/LaunchAtLoginStore.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeMonitoring.h"
 
 #include <QPointer>
 

@@ -36,10 +36,11 @@ QList<OverlayDesktop> DesktopStripOverlayProjector::project(const MissionControl
             DesktopDisplayNameResolver::normalizedLiveStripTitle(slot.title).value_or(defaultLabel);
 
         if (!slot.axHashText) {
-            desktops.append(OverlayDesktop(
-                defaultLabel, titleOrLabel, order, thumbnailFrame, std::nullopt, OverlayDesktop::DisplaySource::default_,
-                OverlayDesktop::AttentionState::needsExactIdentity, OverlayDesktop::RenderMode::standard, identity,
-                DesktopOverlayColorSelection::fromSlot(palette.firstSlot())));
+            desktops.append(OverlayDesktop(defaultLabel, titleOrLabel, order, thumbnailFrame, std::nullopt,
+                                           OverlayDesktop::DisplaySource::default_,
+                                           OverlayDesktop::AttentionState::needsExactIdentity,
+                                           OverlayDesktop::RenderMode::standard, identity,
+                                           DesktopOverlayColorSelection::fromSlot(palette.firstSlot())));
             continue;
         }
 

@@ -1,9 +1,6 @@
 #include "QuilletKit/Runtime/QuilletSession.h"
 
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
-#include "QuilletKit/Spaces/ActiveSpaceNotificationAPI.h"
-#include "QuilletKit/Spaces/DesktopTopologyChangeMonitor.h"
-#include "QuilletKit/Spaces/SpacesConfigurationFileChangeMonitor.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
 #include "QuilletKit/MissionControl/WorkspaceLaunchNotificationAPI.h"
@@ -27,6 +24,9 @@
 #include "QuilletKit/Runtime/LaunchAtLoginStore.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
 #include "QuilletKit/Runtime/SystemLaunchAtLoginController.h"
+#include "QuilletKit/Spaces/ActiveSpaceNotificationAPI.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeMonitor.h"
+#include "QuilletKit/Spaces/SpacesConfigurationFileChangeMonitor.h"
 
 #include "Concurrency/Scheduler.h"
 
@@ -53,8 +53,8 @@ constexpr Concurrency::Duration visibleSessionPollingInterval = 10ms;
 QuilletSession::QuilletSession(const System &system, Services services)
     : m_system(system)
 {
-    Q_ASSERT(services.desktopStateStore && services.overlayPresenter &&
-             services.activeSpaceNotifications && services.launchNotifications);
+    Q_ASSERT(services.desktopStateStore && services.overlayPresenter && services.activeSpaceNotifications &&
+             services.launchNotifications);
     const int operatingSystemMajorVersion = system.operatingSystemMajorVersion;
     // The program's own settings; the runtime and the updater read theirs from here.
     m_defaults = std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::defaultFilePath());
@@ -128,8 +128,7 @@ void QuilletSession::start(const QString &spacesConfigurationFilePath)
 
     auto observer =
         std::make_shared<MissionControlStateObserver>(m_thumbnailFrameService, requiredHiddenConfirmationCount);
-    auto signalMonitor = std::make_shared<WorkspaceMissionControlSignalMonitor>(
-        m_launchNotifications, scheduler);
+    auto signalMonitor = std::make_shared<WorkspaceMissionControlSignalMonitor>(m_launchNotifications, scheduler);
     m_runtime->startObservingMissionControl(observer, signalMonitor, signalBurstPollingInterval, signalBurstDuration,
                                             idleVisibilityPollingInterval, visibleSessionPollingInterval);
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "QuilletKit/DesktopIdentity/DesktopDisplayPosition.h"
+#include "QuilletKit/Platform/Degradation.h"
 #include "QuilletKit/Spaces/ActiveDesktopPosition.h"
 #include "QuilletKit/Spaces/DesktopSpaceAPI.h"
-#include "QuilletKit/Platform/Degradation.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuilletKit/System/AppKitScreenSource.h"
 #include "QuilletKit/MissionControl/DockAccessibilityAPI.h"
+#include "QuilletKit/System/AppKitScreenSource.h"
 
 namespace PlatformHost {
 class SimulatedDesktop;

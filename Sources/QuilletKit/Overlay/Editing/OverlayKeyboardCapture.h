@@ -29,9 +29,8 @@ public:
                                             OverlayKeyModifiers modifiers)>;
 
     OverlayKeyboardCapture(std::shared_ptr<OverlayInteractionSystemAPI> systemAPI,
-                                         std::shared_ptr<OverlayInteractionQuartzAPI> quartzAPI,
-                                         Concurrency::Scheduler &scheduler, Log log,
-                                         std::function<void()> onAppResignedActive, InputHandler onInputEvent);
+                           std::shared_ptr<OverlayInteractionQuartzAPI> quartzAPI, Concurrency::Scheduler &scheduler,
+                           Log log, std::function<void()> onAppResignedActive, InputHandler onInputEvent);
     ~OverlayKeyboardCapture();
 
     void start();

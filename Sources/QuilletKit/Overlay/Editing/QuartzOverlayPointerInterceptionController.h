@@ -1,12 +1,12 @@
 #pragma once
 
-#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
 #include "QuilletKit/MissionControl/ScreenFrameReading.h"
 #include "QuilletKit/Overlay/Editing/MissionControlNativeDropController.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerInterceptionControlling.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerQuartzAPI.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 
 #include "Concurrency/Scheduler.h"
 

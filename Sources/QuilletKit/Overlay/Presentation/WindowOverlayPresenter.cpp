@@ -1,7 +1,5 @@
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
 
-#include "QuilletKit/Platform/ScreenFrameSource.h"
-#include "QuilletKit/Platform/ScreenGeometry.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Overlay/OverlayRowLayout.h"
 #include "QuilletKit/Overlay/Presentation/DebugOverlayPanelAPI.h"
@@ -11,6 +9,8 @@
 #include "QuilletKit/Overlay/Presentation/OverlayView.h"
 #include "QuilletKit/Overlay/Presentation/StubbedOverlayPanelFactory.h"
 #include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 #include "QuilletKit/Platform/ValueHashing.h"
 #include "QuilletKit/SharedUI/DesktopColorSwatchTray.h"
 
