@@ -9,7 +9,7 @@
 
 namespace QuilletKit {
 
-// The three requests the reader makes, as the accessibility interface shapes them.
+// The three requests the Mission Control hit reader makes, as the accessibility interface shapes them.
 class MissionControlHitAccessibilityAPI
 {
 public:
