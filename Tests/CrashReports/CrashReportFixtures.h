@@ -2,6 +2,9 @@
 
 #include "QuilletKit/CrashReports/CrashReportFailure.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,6 +87,32 @@ inline QByteArray reportWithFrames(qsizetype count, const QString &symbol = QStr
                                   {QStringLiteral("symbol"), symbol}});
     }
     return bytes(withValue(validReport(), QStringLiteral("threads/0/frames"), frames));
+}
+
+// A valid report that tells itself apart by its capture time, padded with an unknown field to `size` bytes when
+// given.
+inline QByteArray taggedReport(const QString &tag, qsizetype size = 0)
+{
+    const QJsonObject report = withValue(validReport(), QStringLiteral("captureTime"), tag);
+    if (size == 0) {
+        return bytes(report);
+    }
+    const qsizetype unpadded = bytes(withValue(report, QStringLiteral("padding"), QString())).size();
+    return bytes(withValue(report, QStringLiteral("padding"), QString(size - unpadded, u'p')));
+}
+
+inline QString digest(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Writes a report file as the capture files would, stamped with `modified`.
+inline bool writeReportFile(const QString &path, const QByteArray &bytes, const QDateTime &modified)
+{
+    QFile file(path);
+    // Flushed before the time is set, or closing would stamp it anew.
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+           file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 inline QString failureName(const QuilletKit::CrashReportError &error)

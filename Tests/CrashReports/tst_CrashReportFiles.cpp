@@ -3,7 +3,6 @@
 #include "QuilletKit/CrashReports/CrashReportFiles.h"
 #include "QuilletKit/CrashReports/CrashReportProjection.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -21,26 +20,10 @@ namespace {
 
 const QDateTime baseTime = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
-QString digest(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
 int mode(const QString &path)
 {
     struct stat status = {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
-}
-
-// A valid report that tells itself apart by `tag`, padded with an unknown field to `size` bytes when given.
-QByteArray reportBytes(const QString &tag, qsizetype size = 0)
-{
-    QJsonObject report = withValue(validReport(), QStringLiteral("captureTime"), tag);
-    if (size == 0) {
-        return bytes(report);
-    }
-    const qsizetype unpadded = bytes(withValue(report, QStringLiteral("padding"), QString())).size();
-    return bytes(withValue(report, QStringLiteral("padding"), QString(size - unpadded, u'p')));
 }
 
 // "found <tag>", "none", or the refusal's name.
@@ -95,11 +78,7 @@ void tst_CrashReportFiles::init()
 
 void tst_CrashReportFiles::writeReport(const QString &name, const QByteArray &bytes, const QDateTime &modified)
 {
-    QFile file(reportPath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-    QVERIFY(file.flush());
-    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    QVERIFY(writeReportFile(reportPath(name), bytes, modified));
 }
 
 CrashReportFiles tst_CrashReportFiles::files(std::optional<QDateTime> createdAfter) const
@@ -112,11 +91,11 @@ CrashReportFiles tst_CrashReportFiles::files(std::optional<QDateTime> createdAft
 // The newest report comes reviewed and named by the digest of the stored file; once shared, the next one does.
 void tst_CrashReportFiles::findsTheNewestUnsharedReport()
 {
-    const QByteArray oldest = reportBytes(QStringLiteral("oldest"));
-    const QByteArray newest = reportBytes(QStringLiteral("newest"));
+    const QByteArray oldest = taggedReport(QStringLiteral("oldest"));
+    const QByteArray newest = taggedReport(QStringLiteral("newest"));
     writeReport(QStringLiteral("Verrow-1-A.json"), oldest, baseTime);
     writeReport(QStringLiteral("Verrow-3-C.json"), newest, baseTime.addSecs(20));
-    writeReport(QStringLiteral("Verrow-2-B.json"), reportBytes(QStringLiteral("middle")), baseTime.addSecs(10));
+    writeReport(QStringLiteral("Verrow-2-B.json"), taggedReport(QStringLiteral("middle")), baseTime.addSecs(10));
 
     const CrashReportResult<std::optional<PreparedReport>> first = files().latestUnshared();
     QCOMPARE(outcome(first), QStringLiteral("found newest"));
@@ -125,7 +104,7 @@ void tst_CrashReportFiles::findsTheNewestUnsharedReport()
 
     QVERIFY(!files().recordShared(first.value()->identity));
     QCOMPARE(outcome(files().latestUnshared()), QStringLiteral("found middle"));
-    QVERIFY(!files().recordShared(digest(reportBytes(QStringLiteral("middle")))));
+    QVERIFY(!files().recordShared(digest(taggedReport(QStringLiteral("middle")))));
     QVERIFY(!files().recordShared(digest(oldest)));
     QCOMPARE(outcome(files().latestUnshared()), QStringLiteral("none"));
 }
@@ -173,7 +152,7 @@ void tst_CrashReportFiles::candidates()
     }
     for (const QString &report : reports) {
         const QStringList parts = report.split(QLatin1Char('|'));
-        const QByteArray bytes = parts[2] == QLatin1String("valid") ? reportBytes(QStringLiteral("found ") + parts[0])
+        const QByteArray bytes = parts[2] == QLatin1String("valid") ? taggedReport(QStringLiteral("found ") + parts[0])
                                                                     : QByteArray("not json");
         writeReport(parts[0], bytes, baseTime.addSecs(parts[1].toInt()));
     }
@@ -207,11 +186,11 @@ void tst_CrashReportFiles::unsafeReports()
     QFETCH(QString, kind);
     QFETCH(QString, expected);
 
-    writeReport(QStringLiteral("Verrow-old.json"), reportBytes(QStringLiteral("old")), baseTime);
+    writeReport(QStringLiteral("Verrow-old.json"), taggedReport(QStringLiteral("old")), baseTime);
     const QString newest = reportPath(QStringLiteral("Verrow-new.json"));
     const QByteArray native = QFile::encodeName(newest);
     if (kind.endsWith(QLatin1String(" bytes"))) {
-        writeReport(QStringLiteral("Verrow-new.json"), reportBytes(QStringLiteral("big"), kind.split(u' ')[0].toInt()),
+        writeReport(QStringLiteral("Verrow-new.json"), taggedReport(QStringLiteral("big"), kind.split(u' ')[0].toInt()),
                     baseTime.addSecs(1));
     } else if (kind == QLatin1String("symlink")) {
         QVERIFY(QFile::link(reportPath(QStringLiteral("Verrow-old.json")), newest));
@@ -231,7 +210,7 @@ void tst_CrashReportFiles::unsafeReports()
 // 512 visible entries of any kind are searched; the 513th fails the search before anything is read.
 void tst_CrashReportFiles::countsEveryVisibleEntry()
 {
-    writeReport(QStringLiteral("Verrow-only.json"), reportBytes(QStringLiteral("only")));
+    writeReport(QStringLiteral("Verrow-only.json"), taggedReport(QStringLiteral("only")));
     for (int i = 0; i < 510; ++i) {
         writeReport(QStringLiteral("note-%1.txt").arg(i), QByteArray());
     }
@@ -262,11 +241,11 @@ void tst_CrashReportFiles::readsAtMostEightMiBPerSearch()
 
     const qsizetype size = CrashReportFiles::maximumReportBytes;
     for (int i = 0; i < sharedBefore; ++i) {
-        const QByteArray bytes = reportBytes(QStringLiteral("shared %1").arg(i), size);
+        const QByteArray bytes = taggedReport(QStringLiteral("shared %1").arg(i), size);
         writeReport(QStringLiteral("Verrow-shared-%1.json").arg(i), bytes, baseTime.addSecs(10 + i));
         QVERIFY(!files().recordShared(digest(bytes)));
     }
-    writeReport(QStringLiteral("Verrow-unshared.json"), reportBytes(QStringLiteral("unshared"), size), baseTime);
+    writeReport(QStringLiteral("Verrow-unshared.json"), taggedReport(QStringLiteral("unshared"), size), baseTime);
 
     QCOMPARE(outcome(files().latestUnshared()), expected);
 }
@@ -290,7 +269,7 @@ void tst_CrashReportFiles::recordsPrivateMarkersOnce()
 // A marker with content, or a history folder that is a link, is not what the reporter writes.
 void tst_CrashReportFiles::refusesAHistoryItDidNotWrite()
 {
-    const QByteArray report = reportBytes(QStringLiteral("r"));
+    const QByteArray report = taggedReport(QStringLiteral("r"));
     writeReport(QStringLiteral("Verrow-r.json"), report);
     const QString history = m_root->filePath(QStringLiteral("CrashSharing"));
     QVERIFY(QDir().mkdir(history));

@@ -8,7 +8,6 @@
 #include "Support/VirtualBackgroundExecutor.h"
 #include "Support/VirtualScheduler.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,16 +20,6 @@ using Kind = CrashReportSharing::State::Kind;
 namespace {
 
 const QString discoveryFailed = QStringLiteral("CrashReportSharing: Crash report discovery failed");
-
-QByteArray reportBytes(const QString &tag)
-{
-    return bytes(withValue(validReport(), QStringLiteral("captureTime"), tag));
-}
-
-QString digest(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 } // namespace
 
@@ -88,11 +77,8 @@ void tst_CrashReportSharing::cleanup()
 
 void tst_CrashReportSharing::writeReport(const QString &name, const QByteArray &bytes, int secondsOld)
 {
-    QFile file(path(QStringLiteral("Reviewed/") + name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-    QVERIFY(file.flush());
-    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsOld), QFileDevice::FileModificationTime));
+    QVERIFY(writeReportFile(path(QStringLiteral("Reviewed/") + name), bytes,
+                            QDateTime::currentDateTimeUtc().addSecs(-secondsOld)));
 }
 
 std::unique_ptr<CrashReportSharing> tst_CrashReportSharing::model(std::unique_ptr<SupportMailComposer> composer)
@@ -155,7 +141,7 @@ void tst_CrashReportSharing::searchOutcomes()
     QFETCH(QString, message);
     const QString newest = QStringLiteral("Verrow-1-AAAA.json");
     if (kind == QLatin1String("valid")) {
-        writeReport(newest, reportBytes(QStringLiteral("valid")));
+        writeReport(newest, taggedReport(QStringLiteral("valid")));
     } else if (kind == QLatin1String("not json")) {
         writeReport(newest, "not json");
     } else if (kind == QLatin1String("foreign")) {
@@ -166,15 +152,15 @@ void tst_CrashReportSharing::searchOutcomes()
     } else if (kind == QLatin1String("too large")) {
         writeReport(newest, QByteArray(CrashReportFiles::maximumReportBytes + 1, ' '));
     } else if (kind == QLatin1String("symlink")) {
-        writeReport(QStringLiteral("elsewhere.json"), reportBytes(QStringLiteral("valid")));
+        writeReport(QStringLiteral("elsewhere.json"), taggedReport(QStringLiteral("valid")));
         QVERIFY(
             QFile::link(path(QStringLiteral("Reviewed/elsewhere.json")), path(QStringLiteral("Reviewed/") + newest)));
     } else if (kind == QLatin1String("513 entries")) {
         for (int i = 0; i < 513; ++i) {
-            writeReport(QStringLiteral("Verrow-%1.json").arg(i), reportBytes(QString::number(i)));
+            writeReport(QStringLiteral("Verrow-%1.json").arg(i), taggedReport(QString::number(i)));
         }
     } else {
-        writeReport(newest, reportBytes(QStringLiteral("valid")));
+        writeReport(newest, taggedReport(QStringLiteral("valid")));
         QVERIFY(QDir().mkpath(path(QStringLiteral("history"))));
         QVERIFY(QFile::link(path(QStringLiteral("history")), path(QStringLiteral("CrashSharing"))));
     }
@@ -187,7 +173,7 @@ void tst_CrashReportSharing::searchOutcomes()
         QCOMPARE(sharing->state().kind, Kind::ready);
         QVERIFY(!sharing->message());
         QCOMPARE(sharing->preview(),
-                 QString::fromUtf8(CrashReportProjection::project(reportBytes(QStringLiteral("valid"))).value()));
+                 QString::fromUtf8(CrashReportProjection::project(taggedReport(QStringLiteral("valid"))).value()));
         QVERIFY(sharing->canShare());
         QVERIFY(log.linesOf(QStringLiteral("CrashReportSharing")).isEmpty());
     } else {
@@ -201,10 +187,10 @@ void tst_CrashReportSharing::searchOutcomes()
 
 void tst_CrashReportSharing::searchesKeepOrReplaceTheReport()
 {
-    writeReport(QStringLiteral("Verrow-1.json"), reportBytes(QStringLiteral("first")), 10);
+    writeReport(QStringLiteral("Verrow-1.json"), taggedReport(QStringLiteral("first")), 10);
     const auto sharing = model(SupportMailComposer::create_null(true));
     search(*sharing);
-    QCOMPARE(sharing->state().report->identity, digest(reportBytes(QStringLiteral("first"))));
+    QCOMPARE(sharing->state().report->identity, digest(taggedReport(QStringLiteral("first"))));
 
     // A second call while the search runs starts no second search.
     QSignalSpy changes(sharing.get(), &CrashReportSharing::stateChanged);
@@ -214,10 +200,10 @@ void tst_CrashReportSharing::searchesKeepOrReplaceTheReport()
     m_scheduler->runUntilIdle();
     QVERIFY(changes.isEmpty());
 
-    writeReport(QStringLiteral("Verrow-2.json"), reportBytes(QStringLiteral("second")));
+    writeReport(QStringLiteral("Verrow-2.json"), taggedReport(QStringLiteral("second")));
     search(*sharing);
     QCOMPARE(sharing->state().kind, Kind::ready);
-    QCOMPARE(sharing->state().report->identity, digest(reportBytes(QStringLiteral("second"))));
+    QCOMPARE(sharing->state().report->identity, digest(taggedReport(QStringLiteral("second"))));
 
     QVERIFY(QDir(path(QStringLiteral("Reviewed"))).removeRecursively());
     search(*sharing);
@@ -226,7 +212,7 @@ void tst_CrashReportSharing::searchesKeepOrReplaceTheReport()
 
 void tst_CrashReportSharing::aSearchResultIsDroppedOnceSharingBegan()
 {
-    writeReport(QStringLiteral("Verrow-1.json"), reportBytes(QStringLiteral("first")));
+    writeReport(QStringLiteral("Verrow-1.json"), taggedReport(QStringLiteral("first")));
     const auto sharing = model(SupportMailComposer::create_null(true));
     search(*sharing);
 
@@ -243,7 +229,7 @@ void tst_CrashReportSharing::aSearchResultIsDroppedOnceSharingBegan()
 
 void tst_CrashReportSharing::aHandOffIsRecorded()
 {
-    const QByteArray stored = reportBytes(QStringLiteral("first"));
+    const QByteArray stored = taggedReport(QStringLiteral("first"));
     writeReport(QStringLiteral("Verrow-1.json"), stored);
     auto composer = SupportMailComposer::create_null(true);
     SupportMailComposer *mail = composer.get();
@@ -290,7 +276,7 @@ void tst_CrashReportSharing::sharingFailuresKeepTheReport()
     QFETCH(QString, failure);
     QFETCH(QString, message);
     QFETCH(QString, logLine);
-    writeReport(QStringLiteral("Verrow-1.json"), reportBytes(QStringLiteral("first")));
+    writeReport(QStringLiteral("Verrow-1.json"), taggedReport(QStringLiteral("first")));
     auto composer = SupportMailComposer::create_null(failure != QLatin1String("unavailable"));
     SupportMailComposer *mail = composer.get();
     const auto sharing = model(std::move(composer));
@@ -317,7 +303,7 @@ void tst_CrashReportSharing::sharingFailuresKeepTheReport()
 
 void tst_CrashReportSharing::aHistoryFailureOffersTheReportAgain()
 {
-    writeReport(QStringLiteral("Verrow-1.json"), reportBytes(QStringLiteral("first")));
+    writeReport(QStringLiteral("Verrow-1.json"), taggedReport(QStringLiteral("first")));
     auto composer = SupportMailComposer::create_null(true);
     SupportMailComposer *mail = composer.get();
     const auto sharing = model(std::move(composer));
@@ -358,7 +344,7 @@ void tst_CrashReportSharing::sharesThroughXdgEmail()
 {
     QFETCH(int, exitCode);
     StubXdgEmail xdgEmail(exitCode);
-    const QByteArray stored = reportBytes(QStringLiteral("first"));
+    const QByteArray stored = taggedReport(QStringLiteral("first"));
     writeReport(QStringLiteral("Verrow-1-AAAA.json"), stored);
     const auto sharing = model(SupportMailComposer::create());
     search(*sharing);
