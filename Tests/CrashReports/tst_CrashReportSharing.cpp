@@ -33,6 +33,7 @@ private Q_SLOTS:
     void aNewModelWaits();
     void searchOutcomes_data();
     void searchOutcomes();
+    void anyOtherErrorIsAPlainSentence();
     void searchesKeepOrReplaceTheReport();
     void aSearchResultIsDroppedOnceSharingBegan();
     void aHandOffIsRecorded();
@@ -183,6 +184,14 @@ void tst_CrashReportSharing::searchOutcomes()
         QVERIFY(!sharing->canShare());
         QCOMPARE(log.linesOf(QStringLiteral("CrashReportSharing")), QStringList{discoveryFailed});
     }
+}
+
+// File-system errors (a vanished entry, a failing read) are not told apart for the user.
+void tst_CrashReportSharing::anyOtherErrorIsAPlainSentence()
+{
+    QCOMPARE(
+        CrashReportSharing::sentence(CrashReportError::system(QStringLiteral("Cannot read x: Input/output error"))),
+        QStringLiteral("Crash reports could not be read."));
 }
 
 void tst_CrashReportSharing::searchesKeepOrReplaceTheReport()

@@ -93,7 +93,7 @@ CrashReportStatus makePrivatePath(const QString &path)
         }
         const QByteArray prefix = nativePath(clean.first(slash));
         if (::mkdir(prefix.constData(), 0700) == 0) {
-            // The mode at creation is narrowed by the umask; the folder must be exactly private.
+            // Exactly 0700, whatever bits the umask took away.
             ::chmod(prefix.constData(), 0700);
         } else if (errno != EEXIST) {
             return CrashReportError::fromErrno(QStringLiteral("Cannot create ") + clean.first(slash));
