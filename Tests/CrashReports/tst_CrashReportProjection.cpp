@@ -268,6 +268,7 @@ void tst_CrashReportProjection::refusals_data()
     QTest::newRow("no threads") << edited(QStringLiteral("threads"), QJsonArray()) << "unsupported";
     QTest::newRow("128 threads") << edited(QStringLiteral("threads"), threads(128)) << "ok";
     QTest::newRow("129 threads") << edited(QStringLiteral("threads"), threads(129)) << "unsupported";
+    QTest::newRow("no images") << edited(QStringLiteral("usedImages"), QJsonArray()) << "unsupported";
     QTest::newRow("512 images") << edited(QStringLiteral("usedImages"), images(512)) << "ok";
     QTest::newRow("513 images") << edited(QStringLiteral("usedImages"), images(513)) << "unsupported";
     QTest::newRow("base given as text") << edited(QStringLiteral("usedImages/0/base"), QStringLiteral("1"))

@@ -257,7 +257,7 @@ CrashReportResult<QByteArray> project(QByteArrayView data)
         report->bundleInfo->identifier != ProductIdentity::bundleIdentifier) {
         return CrashReportFailure::wrongApp;
     }
-    if (!report->threads || !report->images) {
+    if (!report->threads || !report->images || report->images->empty()) {
         return CrashReportFailure::unsupported;
     }
     const quint64 imageCount = report->images->size();
