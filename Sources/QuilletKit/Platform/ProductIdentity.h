@@ -15,6 +15,8 @@ inline const QString releaseVersion = QStringLiteral("1.2.4");
 inline const QString designerName = QStringLiteral("Harbrook");
 inline const QString persistenceDirectoryName = bundleIdentifier;
 inline const QString persistenceFileName = QStringLiteral("quillet.json");
+// Where crash reports are mailed to, on a reserved domain until the maker's support desk has its own.
+inline const QString supportEmailAddress = QStringLiteral("support@harbrook.example");
 
 const QUrl &designerWebsite();
 const QUrl &productWebsite();
