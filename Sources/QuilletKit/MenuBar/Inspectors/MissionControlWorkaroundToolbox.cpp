@@ -34,7 +34,6 @@ MissionControlWorkaroundToolbox::MissionControlWorkaroundToolbox(AppRuntime &run
     , m_runtime(runtime)
 {
     setObjectName(QStringLiteral("settings.v27Toolbox"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *section = new QVBoxLayout(this);
     section->setContentsMargins(0, 0, 0, 0);
     section->setSpacing(12);

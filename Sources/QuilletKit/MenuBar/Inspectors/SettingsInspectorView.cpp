@@ -96,12 +96,15 @@ SettingsInspectorView::SettingsInspectorView(AppRuntime &runtime, AppUpdateContr
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scrollArea->setWidgetResizable(true);
+    // The page sizes the list itself, at the viewport's width and its own height for that width: left to the
+    // scroll area, a list of wrapping text flips the scroll bar on and off without end.
+    m_scrollArea->setWidgetResizable(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
     m_list = settingsSection();
     m_list->setAutoFillBackground(false);
     m_scrollArea->setWidget(m_list);
     m_list->installEventFilter(this);
+    m_scrollArea->viewport()->installEventFilter(this);
     page->addWidget(m_scrollArea);
 
     connect(&m_runtime, &AppRuntime::menuBarPreviewEnabledChanged, this, &SettingsInspectorView::render);
@@ -253,9 +256,9 @@ void SettingsInspectorView::render()
 bool SettingsInspectorView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    // Measured only once shown: before that the list has no real width to wrap its text at.
-    if (watched == m_list && m_list->isVisible() &&
-        (type == QEvent::LayoutRequest || type == QEvent::Resize || type == QEvent::Show)) {
+    const bool listChanged = watched == m_list && type == QEvent::LayoutRequest;
+    const bool widthChanged = watched == m_scrollArea->viewport() && (type == QEvent::Resize || type == QEvent::Show);
+    if (listChanged || widthChanged) {
         measureContent();
     }
     return QWidget::eventFilter(watched, event);
@@ -263,15 +266,28 @@ bool SettingsInspectorView::eventFilter(QObject *watched, QEvent *event)
 
 void SettingsInspectorView::measureContent()
 {
-    // The list's own height at the width it is given, not the viewport's: the area is sized from it.
-    QLayout *layout = m_list->layout();
-    const qreal measured =
-        layout->hasHeightForWidth() ? layout->totalHeightForWidth(m_list->width()) : layout->totalSizeHint().height();
-    if (measured <= 0 || qFuzzyCompare(measured, m_contentHeight)) {
+    // Only once shown: before that the viewport has no real width to wrap the list's text at.
+    if (m_measuring || !m_scrollArea->viewport()->isVisible()) {
         return;
     }
-    m_contentHeight = measured;
-    applyScrollHeight();
+    m_measuring = true;
+    // A scroll bar coming or going changes the width; the list settles at the width it ends up with. Wrapping
+    // only grows when the width shrinks, so this ends after a pass or two.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int width = m_scrollArea->viewport()->width();
+        QLayout *layout = m_list->layout();
+        const int measured =
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+        m_list->resize(width, measured);
+        if (measured > 0 && measured != m_contentHeight) {
+            m_contentHeight = measured;
+            applyScrollHeight();
+        }
+        if (m_scrollArea->viewport()->width() == width) {
+            break;
+        }
+    }
+    m_measuring = false;
 }
 
 void SettingsInspectorView::applyScrollHeight()

@@ -71,6 +71,7 @@ private:
     AppUpdateController &m_updateController;
     ScreenHeightSource m_screenHeight;
     qreal m_contentHeight = initialContentHeight;
+    bool m_measuring = false;
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_list = nullptr;
     SettingsCardButton *m_launchAtStartup = nullptr;
