@@ -23,7 +23,6 @@ StatusMessage::StatusMessage(const QString &message, bool isError, QWidget *pare
     auto *label = new QLabel(message, this);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     layout->addWidget(label, 1);
 }
 

@@ -43,9 +43,8 @@ public:
     // The listed widget whose `field` ("objectName" or "text") is `value`, among every visible window's widgets.
     std::optional<QJsonObject> widget(const QString &value, const QString &field = QStringLiteral("objectName"))
     {
-        const QJsonArray windows = run({{QStringLiteral("command"), QStringLiteral("windows")}})
-                                       .value(QStringLiteral("windows"))
-                                       .toArray();
+        const QJsonArray windows =
+            run({{QStringLiteral("command"), QStringLiteral("windows")}}).value(QStringLiteral("windows")).toArray();
         for (const QJsonValue &window : windows) {
             for (const QJsonValue &entry : window.toObject().value(QStringLiteral("widgets")).toArray()) {
                 if (entry.toObject().value(field).toString() == value) {

@@ -293,8 +293,8 @@ void tst_SettingsInspectorView::updateRowsFollowTheUpdater()
     if (message) {
         // The last line of the list, below the fixed caption.
         const auto top = [](const QJsonObject &entry) { return entry.value(QStringLiteral("geometry"))[1].toDouble(); };
-        const auto caption = s.host.widget(QStringLiteral("Notifications are checked daily. You choose when to install."),
-                                           QStringLiteral("text"));
+        const auto caption = s.host.widget(
+            QStringLiteral("Notifications are checked daily. You choose when to install."), QStringLiteral("text"));
         QVERIFY(caption);
         QVERIFY(top(*message) > top(*caption));
     }
