@@ -86,16 +86,6 @@ struct SettingsOnTheDesktop
     std::unique_ptr<SettingsInspectorView> page;
 };
 
-QStringList rawValues(const QSet<MissionControlWorkaround> &workarounds)
-{
-    QStringList raw;
-    for (MissionControlWorkaround workaround : workarounds) {
-        raw.append(toRaw(workaround));
-    }
-    raw.sort();
-    return raw;
-}
-
 int dividerCount(const SettingsInspectorView &page)
 {
     int count = 0;
@@ -204,8 +194,9 @@ void tst_SettingsInspectorView::workaroundSwitchesReachTheDefaultsAndThePointerI
     QVERIFY(s.host.click(emptyDesktopClick));
 
     QCOMPARE(s.f.preferences.value(QStringLiteral("missionControl.v27.emptyDesktopClick")), QVariant(false));
-    QCOMPARE(rawValues(s.f.pointerInterception.workarounds.last()),
-             (QStringList{QStringLiteral("dockAppOpening"), QStringLiteral("nativeDesktopDrop")}));
+    QCOMPARE(s.f.pointerInterception.workarounds.last(),
+             (QSet<MissionControlWorkaround>{MissionControlWorkaround::nativeDesktopDrop,
+                                             MissionControlWorkaround::dockAppOpening}));
     QVERIFY(!toggle->isChecked());
     QCOMPARE(foreground(*title), Corvane::PlatformStyle::secondary(s.page->palette()));
 
