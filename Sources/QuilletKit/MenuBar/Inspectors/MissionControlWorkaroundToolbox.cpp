@@ -1,6 +1,7 @@
 #include "QuilletKit/MenuBar/Inspectors/MissionControlWorkaroundToolbox.h"
 
 #include "QuilletKit/MenuBar/Inspectors/SettingsCard.h"
+#include "QuilletKit/MenuBar/Inspectors/SettingsText.h"
 #include "QuilletKit/MenuBar/Inspectors/SwitchToggle.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
 
@@ -13,21 +14,7 @@
 
 namespace QuilletKit {
 
-namespace {
-
 using namespace Corvane;
-
-QLabel *captionText(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(PlatformStyle::caption());
-    PlatformStyle::setForeground(*label, PlatformStyle::secondary(parent->palette()));
-    return label;
-}
-
-} // namespace
 
 MissionControlWorkaroundToolbox::MissionControlWorkaroundToolbox(AppRuntime &runtime, QWidget *parent)
     : QWidget(parent)
@@ -41,15 +28,11 @@ MissionControlWorkaroundToolbox::MissionControlWorkaroundToolbox(AppRuntime &run
     auto *header = new QVBoxLayout;
     header->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(tr("V27 Toolbox"), this);
-    QFont titleFont = PlatformStyle::subheadline();
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    titleRow->addWidget(title, 0, Qt::AlignBaseline);
+    titleRow->addWidget(SettingsText::sectionTitle(tr("V27 Toolbox"), this), 0, Qt::AlignBaseline);
     titleRow->addStretch(1);
-    titleRow->addWidget(captionText(tr("macOS 27"), this), 0, Qt::AlignBaseline);
+    titleRow->addWidget(SettingsText::caption(tr("macOS 27"), this), 0, Qt::AlignBaseline);
     header->addLayout(titleRow);
-    header->addWidget(captionText(
+    header->addWidget(SettingsText::caption(
         tr("Mission Control workarounds. Turn one off when a macOS update restores the native behavior."), this));
     section->addLayout(header);
 
@@ -63,7 +46,8 @@ MissionControlWorkaroundToolbox::MissionControlWorkaroundToolbox(AppRuntime &run
                                       QStringLiteral("dock.rectangle"),
                                       tr("Clicking an app in the Dock while Mission Control is open opens the app.")));
 
-    section->addWidget(captionText(tr("Changes apply immediately. Off restores native macOS handling."), this));
+    section->addWidget(
+        SettingsText::caption(tr("Changes apply immediately. Off restores native macOS handling."), this));
 
     connect(&m_runtime, &AppRuntime::savedMissionControlWorkaroundsChanged, this,
             &MissionControlWorkaroundToolbox::render);
@@ -98,8 +82,7 @@ QWidget *MissionControlWorkaroundToolbox::workaroundCard(MissionControlWorkaroun
     text->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *titleLabel = new QLabel(title, card);
-    titleLabel->setTextFormat(Qt::PlainText);
+    QLabel *titleLabel = SettingsText::plain(title, card);
     titleLabel->setWordWrap(true);
     titleRow->addWidget(titleLabel, 1, Qt::AlignTop);
     auto *toggle = new SwitchToggle(title, false, card);
@@ -110,7 +93,7 @@ QWidget *MissionControlWorkaroundToolbox::workaroundCard(MissionControlWorkaroun
             [this, workaround](bool checked) { m_runtime.setMissionControlWorkaroundEnabled(checked, workaround); });
     titleRow->addWidget(toggle, 0, Qt::AlignTop);
     text->addLayout(titleRow);
-    text->addWidget(captionText(description, card));
+    text->addWidget(SettingsText::caption(description, card));
     row->addLayout(text, 1);
 
     m_cards.insert(workaround, Card{toggle, titleLabel});

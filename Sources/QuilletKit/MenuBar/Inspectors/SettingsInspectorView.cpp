@@ -2,6 +2,7 @@
 
 #include "QuilletKit/MenuBar/Inspectors/MissionControlWorkaroundToolbox.h"
 #include "QuilletKit/MenuBar/Inspectors/SettingsCard.h"
+#include "QuilletKit/MenuBar/Inspectors/SettingsText.h"
 #include "QuilletKit/MenuBar/Inspectors/SwitchToggle.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
 #include "QuilletKit/Runtime/AppUpdateController.h"
@@ -40,22 +41,6 @@ QFrame *divider(QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel *captionText(const QString &text, QWidget *parent)
-{
-    QLabel *label = plainLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(PlatformStyle::caption());
-    PlatformStyle::setForeground(*label, PlatformStyle::secondary(parent->palette()));
-    return label;
 }
 
 Corvane::SymbolIcon *cardIcon(const QString &name, QWidget *parent)
@@ -115,7 +100,6 @@ SettingsInspectorView::SettingsInspectorView(AppRuntime &runtime, AppUpdateContr
         connect(&m_updateController, signal, this, &SettingsInspectorView::render);
     }
     render();
-    applyScrollHeight();
 }
 
 SettingsInspectorView::~SettingsInspectorView() = default;
@@ -139,7 +123,7 @@ QWidget *SettingsInspectorView::header()
     auto *header = new QWidget(this);
     auto *layout = new QGridLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel *title = plainLabel(tr("Settings"), header);
+    QLabel *title = SettingsText::plain(tr("Settings"), header);
     title->setFont(PlatformStyle::headline());
     layout->addWidget(title, 0, 0, Qt::AlignCenter);
 
@@ -166,7 +150,7 @@ QWidget *SettingsInspectorView::settingsSection()
     m_launchAtStartup = new SettingsCardButton(tr("Launch at Startup"), list);
     m_launchAtStartup->setToolTip(tr("Open Verrow when you sign in to your Mac"));
     m_launchIcon = cardIcon(QString(), list);
-    m_launchText = plainLabel(tr("Launch at Startup"), list);
+    m_launchText = SettingsText::plain(tr("Launch at Startup"), list);
     m_launchAtStartup->addContent(m_launchIcon);
     m_launchAtStartup->addContent(m_launchText);
     m_launchAtStartup->addStretch();
@@ -189,11 +173,7 @@ QWidget *SettingsInspectorView::settingsSection()
     }
 
     layout->addWidget(divider(list));
-    QLabel *updatesTitle = plainLabel(tr("Updates"), list);
-    QFont titleFont = PlatformStyle::subheadline();
-    titleFont.setWeight(QFont::DemiBold);
-    updatesTitle->setFont(titleFont);
-    layout->addWidget(updatesTitle);
+    layout->addWidget(SettingsText::sectionTitle(tr("Updates"), list));
 
     auto *notificationsCard = new SettingsCard(5, list);
     auto *bell = cardIcon(QStringLiteral("bell"), notificationsCard);
@@ -209,7 +189,7 @@ QWidget *SettingsInspectorView::settingsSection()
     m_checkForUpdates = new SettingsCardButton(tr("Check for Updates"), list);
     m_checkForUpdates->setObjectName(QStringLiteral("updates.check"));
     m_checkIcon = cardIcon(QString(), list);
-    m_checkText = plainLabel(QString(), list);
+    m_checkText = SettingsText::plain(QString(), list);
     auto *chevron = new Corvane::SymbolIcon(QStringLiteral("chevron.right"), 10, list);
     chevron->setColor(PlatformStyle::secondary(palette()));
     m_checkForUpdates->addContent(m_checkIcon);
@@ -219,8 +199,8 @@ QWidget *SettingsInspectorView::settingsSection()
     connect(m_checkForUpdates, &SettingsCardButton::clicked, this, [this] { m_updateController.checkForUpdates(); });
     layout->addWidget(m_checkForUpdates);
 
-    layout->addWidget(captionText(tr("Notifications are checked daily. You choose when to install."), list));
-    m_unavailableMessage = captionText(QString(), list);
+    layout->addWidget(SettingsText::caption(tr("Notifications are checked daily. You choose when to install."), list));
+    m_unavailableMessage = SettingsText::caption(QString(), list);
     layout->addWidget(m_unavailableMessage);
     layout->addStretch(1);
     return list;
@@ -251,6 +231,8 @@ void SettingsInspectorView::render()
 
     m_unavailableMessage->setText(unavailable.value_or(QString()));
     m_unavailableMessage->setVisible(unavailable.has_value());
+    // The cap follows the screen at every change, not only when the list is measured.
+    applyScrollHeight();
 }
 
 bool SettingsInspectorView::eventFilter(QObject *watched, QEvent *event)

@@ -8,8 +8,6 @@
 class QCheckBox;
 class QLabel;
 class QScrollArea;
-class QToolButton;
-class QVBoxLayout;
 
 namespace Corvane {
 class SymbolIcon;
