@@ -113,7 +113,8 @@ AboutInspectorView::~AboutInspectorView() = default;
 
 QString AboutInspectorView::versionLine(const InspectorProduct &product)
 {
-    return tr("Version ") + product.version + tr(" \u00B7 Designed by ") + product.designer;
+    // One pass over both pieces: a version or name holding "%1" stays as written.
+    return tr("Version %1 \u00B7 Designed by %2").arg(product.version, product.designer);
 }
 
 } // namespace Corvane

@@ -13,9 +13,9 @@ namespace {
 
 InspectorProduct product(std::optional<QImage> icon = std::nullopt)
 {
-    // A designer name that looks like markup shows as written.
+    // A designer name that looks like markup, and a version that looks like a placeholder, show as written.
     return InspectorProduct{QStringLiteral("Mapper"),
-                            QStringLiteral("2.0.1"),
+                            QStringLiteral("2.0.1 %1"),
                             QStringLiteral("<b>Studio</b>"),
                             QUrl(QStringLiteral("https://studio.example/")),
                             QUrl(QStringLiteral("https://studio.example/mapper/")),
@@ -118,8 +118,8 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
     });
     page.show();
 
-    QVERIFY(labelWithText(page, u"Version 2.0.1 \u00B7 Designed by <b>Studio</b>"_qs));
-    QCOMPARE(labelWithText(page, u"Version 2.0.1 \u00B7 Designed by <b>Studio</b>"_qs)->textFormat(), Qt::PlainText);
+    QVERIFY(labelWithText(page, u"Version 2.0.1 %1 \u00B7 Designed by <b>Studio</b>"_qs));
+    QCOMPARE(labelWithText(page, u"Version 2.0.1 %1 \u00B7 Designed by <b>Studio</b>"_qs)->textFormat(), Qt::PlainText);
     const QList<QAbstractButton *> links = page.findChildren<QAbstractButton *>();
     QCOMPARE(links.size(), 2);
     QCOMPARE(links.at(0)->text(), QStringLiteral("<b>Studio</b>"));
