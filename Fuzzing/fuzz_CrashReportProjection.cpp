@@ -4,7 +4,7 @@
 
 #include "QuilletKit/CrashReports/CrashReportProjection.h"
 #include "QuilletKit/Platform/JsonScanner.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "QuilletKit/CrashReports/StoredCrashReport.h"
 #include "QuilletKit/Platform/JsonWriter.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <charconv>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "QuilletKit/CrashReports/CrashReportSharing.h"
 
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include "Concurrency/BackgroundExecutor.h"
 

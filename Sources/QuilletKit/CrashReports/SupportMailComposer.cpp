@@ -2,7 +2,7 @@
 
 #include "QuilletKit/CrashReports/StubbedMailSharingService.h"
 #include "QuilletKit/CrashReports/SystemMailSharingService.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 namespace QuilletKit {
 
