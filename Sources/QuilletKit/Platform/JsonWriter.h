@@ -20,6 +20,10 @@ public:
     JsonWriter &string(const QString &text);
     JsonWriter &number(double value);
     JsonWriter &integer(int value);
+    // Exact over the whole unsigned 64-bit range, which a double cannot hold.
+    JsonWriter &unsignedInteger(quint64 value);
+    // A text with every "/" written as "\/", for documents whose readers expect that form.
+    JsonWriter &stringEscapingSlashes(const QString &text);
 
     const QByteArray &bytes() const { return m_bytes; }
 
