@@ -43,9 +43,12 @@ std::optional<QString> createPrivateFolders(const QString &path)
             }
             continue;
         }
-        const int error = errno;
+        int error = errno;
         struct stat status = {};
-        if (error != EEXIST || last || ::stat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        if (error == EEXIST && ::stat(native.constData(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+            error = ENOTDIR;
+        }
+        if (error != EEXIST || last) {
             return QStringLiteral("The folder %1 could not be created: %2")
                 .arg(prefix, QString::fromLocal8Bit(std::strerror(error)));
         }
