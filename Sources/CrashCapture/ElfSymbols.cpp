@@ -167,7 +167,9 @@ std::optional<ElfSymbols> ElfSymbols::parse(std::span<const std::uint8_t> bytes)
         if (offset > bytes.size() || size > bytes.size() - offset) {
             return false;
         }
-        std::memcpy(out, bytes.data() + offset, size);
+        if (size > 0) {
+            std::memcpy(out, bytes.data() + offset, size);
+        }
         return true;
     };
     ElfSymbols symbols;
