@@ -25,7 +25,7 @@ QString fromUtf8(const std::string &text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-bool holds(const CrashCapture::Image &image, quint64 address)
+bool holds(const ::CrashCapture::Image &image, quint64 address)
 {
     return address >= image.baseAddress && address - image.baseAddress < image.size;
 }
@@ -40,7 +40,7 @@ QString lastPathComponent(const std::string &path)
     return slash < 0 || text.size() == 1 ? text : text.mid(slash + 1);
 }
 
-QString captureTime(const CrashCapture::Timestamp &timestamp)
+QString captureTime(const ::CrashCapture::Timestamp &timestamp)
 {
     const QDateTime time = QDateTime::fromSecsSinceEpoch(timestamp.secondsSinceEpoch, QTimeZone::utc());
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
@@ -58,7 +58,7 @@ QString cpuType(quint64 type)
 }
 
 // What the decoded capture must hold before anything is written.
-bool isComplete(const CrashCapture::Report &report)
+bool isComplete(const ::CrashCapture::Report &report)
 {
     const auto &application = report.application;
     if (!application || application->identifier != ProductIdentity::bundleIdentifier.toStdString() ||
@@ -103,9 +103,9 @@ std::variant<QByteArray, CrashCaptureProjection::Failure> CrashCaptureProjection
         return Failure::invalidReport;
     }
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(capture.constData());
-    std::variant<CrashCapture::Report, CrashCapture::DecodeError> decoded =
-        CrashCapture::decodeReport({bytes, std::size_t(capture.size())});
-    const CrashCapture::Report *report = std::get_if<CrashCapture::Report>(&decoded);
+    std::variant<::CrashCapture::Report, ::CrashCapture::DecodeError> decoded =
+        ::CrashCapture::decodeReport({bytes, std::size_t(capture.size())});
+    const ::CrashCapture::Report *report = std::get_if<::CrashCapture::Report>(&decoded);
     if (report == nullptr || !isComplete(*report)) {
         return Failure::invalidReport;
     }
@@ -121,11 +121,11 @@ std::variant<QByteArray, CrashCaptureProjection::Failure> CrashCaptureProjection
     }
 
     // Only images that some frame lies in are listed, in the capture's order; a frame names the first of them.
-    std::vector<const CrashCapture::Image *> usedImages;
-    for (const CrashCapture::Image &image : report->images) {
+    std::vector<const ::CrashCapture::Image *> usedImages;
+    for (const ::CrashCapture::Image &image : report->images) {
         bool used = false;
-        for (const CrashCapture::Thread &thread : report->threads) {
-            for (const CrashCapture::StackFrame &frame : thread.frames) {
+        for (const ::CrashCapture::Thread &thread : report->threads) {
+            for (const ::CrashCapture::StackFrame &frame : thread.frames) {
                 if (holds(image, frame.instructionPointer)) {
                     used = true;
                     break;
@@ -199,12 +199,12 @@ std::variant<QByteArray, CrashCaptureProjection::Failure> CrashCaptureProjection
     key("threads");
     out.raw("[");
     for (std::size_t t = 0; t < report->threads.size(); ++t) {
-        const CrashCapture::Thread &thread = report->threads[t];
+        const ::CrashCapture::Thread &thread = report->threads[t];
         out.raw(t == 0 ? "{" : ",{");
         key("frames");
         out.raw("[");
         for (std::size_t f = 0; f < thread.frames.size(); ++f) {
-            const CrashCapture::StackFrame &frame = thread.frames[f];
+            const ::CrashCapture::StackFrame &frame = thread.frames[f];
             std::size_t imageIndex = usedImages.size();
             quint64 imageOffset = frame.instructionPointer;
             for (std::size_t i = 0; i < usedImages.size(); ++i) {
@@ -239,7 +239,7 @@ std::variant<QByteArray, CrashCaptureProjection::Failure> CrashCaptureProjection
             key("registers");
             out.raw("[");
             for (std::size_t r = 0; r < thread.registers->size(); ++r) {
-                const CrashCapture::Register &value = (*thread.registers)[r];
+                const ::CrashCapture::Register &value = (*thread.registers)[r];
                 out.raw(r == 0 ? "{" : ",{");
                 key("name");
                 if (value.name) {
@@ -262,7 +262,7 @@ std::variant<QByteArray, CrashCaptureProjection::Failure> CrashCaptureProjection
 
     key("usedImages");
     out.raw("[");
-    for (const CrashCapture::Image *image : usedImages) {
+    for (const ::CrashCapture::Image *image : usedImages) {
         out.raw("{");
         key("base");
         out.unsignedInteger(image->baseAddress);

@@ -13,34 +13,34 @@ namespace {
 class LibraryRecorder final : public CrashRecorderAPI::Recorder
 {
 public:
-    explicit LibraryRecorder(std::unique_ptr<CrashCapture::Reporter> reporter)
+    explicit LibraryRecorder(std::unique_ptr<::CrashCapture::Reporter> reporter)
         : m_reporter(std::move(reporter))
     {}
 
     std::optional<QString> enable() override
     {
-        if (std::optional<CrashCapture::EnableError> error = m_reporter->enable()) {
+        if (std::optional<::CrashCapture::EnableError> error = m_reporter->enable()) {
             return QString::fromStdString(error->description);
         }
         return std::nullopt;
     }
 
 private:
-    std::unique_ptr<CrashCapture::Reporter> m_reporter;
+    std::unique_ptr<::CrashCapture::Reporter> m_reporter;
 };
 
 } // namespace
 
 std::unique_ptr<CrashRecorderAPI::Recorder> SystemCrashRecorderAPI::makeRecorder(const QString &basePath)
 {
-    CrashCapture::Configuration configuration;
-    configuration.signalHandlerType = CrashCapture::SignalHandlerType::bsd;
-    configuration.symbolicationStrategy = CrashCapture::SymbolicationStrategy::symbolTable;
+    ::CrashCapture::Configuration configuration;
+    configuration.signalHandlerType = ::CrashCapture::SignalHandlerType::bsd;
+    configuration.symbolicationStrategy = ::CrashCapture::SymbolicationStrategy::symbolTable;
     configuration.basePath = QFile::encodeName(basePath).toStdString();
     configuration.applicationIdentifier = ProductIdentity::bundleIdentifier.toStdString();
     configuration.applicationVersion = ProductIdentity::releaseVersion.toStdString();
     configuration.applicationMarketingVersion = ProductIdentity::releaseVersion.toStdString();
-    std::unique_ptr<CrashCapture::Reporter> reporter = CrashCapture::Reporter::create(configuration);
+    std::unique_ptr<::CrashCapture::Reporter> reporter = ::CrashCapture::Reporter::create(configuration);
     if (!reporter) {
         return nullptr;
     }
