@@ -32,9 +32,12 @@ __attribute__((noinline)) int crashingChildRecurse(int depth)
     return crashingChildRecurse(depth + 1) + buffer[0];
 }
 
-// Waits for a signal from outside, busy in its own code so the capture's first frame lies in this program.
+// Says it is armed from here and then waits for a signal from outside, busy in its own code: the signal finds it
+// either in this loop or, when it comes at once, still in the C library's write called from here.
 __attribute__((noinline)) void crashingChildWait()
 {
+    std::printf("armed\n");
+    std::fflush(stdout);
     volatile unsigned long turns = 0;
     for (;;) {
         turns = turns + 1;
@@ -62,18 +65,19 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "not enabled: %s\n", error->description.c_str());
         return 4;
     }
+    const char *mode = argv[2];
+    if (std::strcmp(mode, "wait") == 0) {
+        crashingChildWait();
+    }
     std::printf("armed\n");
     std::fflush(stdout);
 
-    const char *mode = argv[2];
     if (std::strcmp(mode, "null-store") == 0) {
         crashingChildStoreThroughNull();
     } else if (std::strcmp(mode, "abort") == 0) {
         crashingChildAbort();
     } else if (std::strcmp(mode, "stack-overflow") == 0) {
         return crashingChildRecurse(0);
-    } else if (std::strcmp(mode, "wait") == 0) {
-        crashingChildWait();
     }
     return 5;
 }

@@ -4,6 +4,7 @@
 #include "QuilletKit/CrashReports/SystemCrashRecorderAPI.h"
 #include "QuilletKit/Runtime/ProductIdentity.h"
 
+#include "CaptureFiles.h"
 #include "Support/LogCapture.h"
 
 #include <QCoreApplication>
@@ -13,22 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 using namespace QuilletKit;
 
-namespace {
-
-mode_t permissionsOf(const QString &path)
-{
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        return 0;
-    }
-    return status.st_mode & 07777;
-}
-
-} // namespace
+using CaptureFiles::permissionsOf;
 
 class tst_CrashCapture : public QObject
 {

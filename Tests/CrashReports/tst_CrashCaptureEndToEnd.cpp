@@ -1,4 +1,4 @@
-#include "QuilletKit/CrashReports/CrashCaptureProjection.h"
+#include "CaptureFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,10 +10,6 @@
 #include <QtTest>
 
 #include <csignal>
-
-#include <sys/stat.h>
-
-using namespace QuilletKit;
 
 // A real program arms capture and crashes; what it leaves behind is checked as the crash reporter will read it.
 class tst_CrashCaptureEndToEnd : public QObject
@@ -30,17 +26,19 @@ void tst_CrashCaptureEndToEnd::crashLeavesOneCaptureThatProjects_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<QString>("signalName");
-    QTest::addColumn<QString>("crashingFunction");
+    // A frame in the child's own image must carry one of these names.
+    QTest::addColumn<QStringList>("ownFunctions");
 
     QTest::newRow("a store through a null pointer")
         << QStringLiteral("null-store") << SIGSEGV << QStringLiteral("SIGSEGV")
-        << QStringLiteral("crashingChildStoreThroughNull");
+        << QStringList{QStringLiteral("crashingChildStoreThroughNull")};
     QTest::newRow("abort()") << QStringLiteral("abort") << SIGABRT << QStringLiteral("SIGABRT")
-                             << QStringLiteral("main");
+                             << QStringList{QStringLiteral("main")};
     QTest::newRow("a stack overflow") << QStringLiteral("stack-overflow") << SIGSEGV << QStringLiteral("SIGSEGV")
-                                      << QStringLiteral("crashingChildRecurse");
+                                      << QStringList{QStringLiteral("crashingChildRecurse")};
     QTest::newRow("kill -SEGV from outside")
-        << QStringLiteral("wait") << SIGSEGV << QStringLiteral("SIGSEGV") << QStringLiteral("crashingChildWait");
+        << QStringLiteral("wait") << SIGSEGV << QStringLiteral("SIGSEGV")
+        << QStringList{QStringLiteral("crashingChildWait"), QStringLiteral("main")};
 }
 
 void tst_CrashCaptureEndToEnd::crashLeavesOneCaptureThatProjects()
@@ -48,7 +46,7 @@ void tst_CrashCaptureEndToEnd::crashLeavesOneCaptureThatProjects()
     QFETCH(QString, mode);
     QFETCH(int, signalNumber);
     QFETCH(QString, signalName);
-    QFETCH(QString, crashingFunction);
+    QFETCH(QStringList, ownFunctions);
 
     QTemporaryDir writerFolder;
     QVERIFY(writerFolder.isValid());
@@ -66,23 +64,16 @@ void tst_CrashCaptureEndToEnd::crashLeavesOneCaptureThatProjects()
     QCOMPARE(child.exitCode(), signalNumber);
 
     // Exactly one finished capture and nothing half-written beside it, readable by its owner alone.
-    const QFileInfoList entries =
-        QDir(writerFolder.path()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = CaptureFiles::entriesOf(writerFolder.path());
     QCOMPARE(entries.size(), 1);
     const QFileInfo capture = entries.first();
     QCOMPARE(capture.suffix(), QStringLiteral("crashcapture"));
-    struct stat status = {};
-    QCOMPARE(::stat(QFile::encodeName(capture.filePath()).constData(), &status), 0);
-    QCOMPARE(status.st_mode & 0777, mode_t(0600));
+    QCOMPARE(CaptureFiles::permissionsOf(capture.filePath()), mode_t(0600));
 
-    QFile file(capture.filePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const auto projected = CrashCaptureProjection::project(file.readAll());
-    QVERIFY(std::holds_alternative<QByteArray>(projected));
-    QJsonParseError parseError;
-    const QJsonObject root = QJsonDocument::fromJson(std::get<QByteArray>(projected), &parseError).object();
-    QCOMPARE(parseError.error, QJsonParseError::NoError);
-
+    QByteArray json;
+    const std::optional<QJsonObject> projected = CaptureFiles::projected(capture.filePath(), &json);
+    QVERIFY(projected);
+    const QJsonObject &root = *projected;
     QCOMPARE(root.keys(),
              QStringList({QStringLiteral("bundleInfo"), QStringLiteral("captureTime"), QStringLiteral("cpuType"),
                           QStringLiteral("exception"), QStringLiteral("faultingThread"), QStringLiteral("osVersion"),
@@ -109,14 +100,14 @@ void tst_CrashCaptureEndToEnd::crashLeavesOneCaptureThatProjects()
         const QJsonObject frame = value.toObject();
         const QJsonObject image = images.at(frame.value(QStringLiteral("imageIndex")).toInt()).toObject();
         if (image.value(QStringLiteral("name")).toString() == ownImage &&
-            frame.value(QStringLiteral("symbol")).toString() == crashingFunction) {
+            ownFunctions.contains(frame.value(QStringLiteral("symbol")).toString())) {
             QVERIFY(frame.contains(QStringLiteral("symbolLocation")));
             QVERIFY(image.value(QStringLiteral("uuid")).toString() !=
                     unmapped.value(QStringLiteral("uuid")).toString());
             found = true;
         }
     }
-    QVERIFY2(found, std::get<QByteArray>(projected).constData());
+    QVERIFY2(found, json.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_CrashCaptureEndToEnd)

@@ -1,4 +1,4 @@
-#include "QuilletKit/CrashReports/CrashCaptureProjection.h"
+#include "CaptureFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,16 +11,24 @@
 
 #include <csignal>
 
-#include <sys/stat.h>
-
-using namespace QuilletKit;
+using CaptureFiles::permissionsOf;
 
 namespace {
 
-mode_t permissionsOf(const QString &path)
+// Whether the process has a handler of its own for the signal, as the kernel reports it.
+bool catchesSignal(qint64 pid, int signalNumber)
 {
-    struct stat status = {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            const quint64 mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            return (mask >> (signalNumber - 1)) & 1;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -57,9 +65,7 @@ void tst_VerrowCrashCapture::killedVerrowLeavesOneCapture()
     QVERIFY(verrow.waitForStarted(10000));
 
     const QString captureDirectory = home.filePath(QStringLiteral("data/com.harbrook.verrow/CrashCapture"));
-    const auto writers = [&captureDirectory] {
-        return QDir(captureDirectory).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    };
+    const auto writers = [&captureDirectory] { return CaptureFiles::entriesOf(captureDirectory); };
     QTRY_COMPARE_WITH_TIMEOUT(writers().size(), 1, 30000);
     const QFileInfo writer = writers().first();
     QCOMPARE(writer.fileName().section(QLatin1Char('-'), 0, 0).toLongLong(), verrow.processId());
@@ -67,22 +73,22 @@ void tst_VerrowCrashCapture::killedVerrowLeavesOneCapture()
     QCOMPARE(permissionsOf(writer.filePath()), mode_t(0700));
     QCOMPARE(permissionsOf(captureDirectory), mode_t(0700));
 
+    // Capture is armed once the handlers are in place; SIGSYS gets the last of them, and no sanitizer catches it.
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(verrow.processId(), SIGSYS), 30000);
     QCOMPARE(::kill(pid_t(verrow.processId()), SIGSEGV), 0);
     QVERIFY(verrow.waitForFinished(30000));
     QCOMPARE(verrow.exitStatus(), QProcess::CrashExit);
     QCOMPARE(verrow.exitCode(), SIGSEGV);
 
-    const QFileInfoList captures =
-        QDir(writer.filePath()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList captures = CaptureFiles::entriesOf(writer.filePath());
     QCOMPARE(captures.size(), 1);
     QCOMPARE(captures.first().suffix(), QStringLiteral("crashcapture"));
     QCOMPARE(permissionsOf(captures.first().filePath()), mode_t(0600));
 
-    QFile capture(captures.first().filePath());
-    QVERIFY(capture.open(QIODevice::ReadOnly));
-    const auto projected = CrashCaptureProjection::project(capture.readAll());
-    QVERIFY(std::holds_alternative<QByteArray>(projected));
-    const QJsonObject root = QJsonDocument::fromJson(std::get<QByteArray>(projected)).object();
+    QByteArray json;
+    const std::optional<QJsonObject> projected = CaptureFiles::projected(captures.first().filePath(), &json);
+    QVERIFY(projected);
+    const QJsonObject &root = *projected;
     QCOMPARE(root[QStringLiteral("exception")][QStringLiteral("signal")].toString(), QStringLiteral("SIGSEGV"));
     QCOMPARE(root[QStringLiteral("exception")][QStringLiteral("code")].toString(), QStringLiteral("SI_USER"));
     QStringList imageNames;
@@ -90,8 +96,7 @@ void tst_VerrowCrashCapture::killedVerrowLeavesOneCapture()
         imageNames << image[QStringLiteral("name")].toString();
     }
     QCOMPARE(imageNames.last(), QStringLiteral("Unmapped address"));
-    QVERIFY2(!root[QStringLiteral("threads")][0][QStringLiteral("frames")].toArray().isEmpty(),
-             std::get<QByteArray>(projected).constData());
+    QVERIFY2(!root[QStringLiteral("threads")][0][QStringLiteral("frames")].toArray().isEmpty(), json.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_VerrowCrashCapture)
