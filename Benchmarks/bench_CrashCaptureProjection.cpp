@@ -21,7 +21,9 @@ QByteArray captureAtTheLimits()
     report.signal = CrashCapture::SignalInfo{"SIGSEGV", "SEGV_MAPERR", 0x10};
     constexpr std::uint64_t imageSize = 0x100000;
     for (std::size_t i = 0; i < Limits::maximumImages; ++i) {
-        std::string path = "/usr/lib/" + std::string(Limits::maximumPathLength - 30, 'p') + std::to_string(i);
+        // Appended piece by piece: GCC 12 warns wrongly about operator+ on strings at -O2.
+        std::string path = "/usr/lib/";
+        path.append(Limits::maximumPathLength - 30, 'p').append(std::to_string(i));
         report.images.push_back(
             {0x10000000 + i * imageSize, imageSize, path, std::vector<std::uint8_t>(20, 0xA5), std::nullopt});
     }
@@ -36,7 +38,9 @@ QByteArray captureAtTheLimits()
         }
         thread.registers = std::vector<CrashCapture::Register>();
         for (std::size_t r = 0; r < Limits::maximumRegistersPerThread; ++r) {
-            thread.registers->push_back({"r" + std::to_string(r), 0xFFFF000000000000 + r});
+            std::string name = "r";
+            name.append(std::to_string(r));
+            thread.registers->push_back({name, 0xFFFF000000000000 + r});
         }
         report.threads.push_back(std::move(thread));
     }

@@ -11,7 +11,8 @@ extern "C" {
 
 __attribute__((noinline)) void crashingChildStoreThroughNull()
 {
-    volatile int *nowhere = nullptr;
+    // The pointer itself is volatile: an optimiser that sees a store through null replaces it with a trap.
+    volatile int *volatile nowhere = nullptr;
     *nowhere = 42;
 }
 

@@ -33,7 +33,7 @@ void tst_CrashCaptureEndToEnd::crashLeavesOneCaptureThatProjects_data()
         << QStringLiteral("null-store") << SIGSEGV << QStringLiteral("SIGSEGV")
         << QStringList{QStringLiteral("crashingChildStoreThroughNull")};
     QTest::newRow("abort()") << QStringLiteral("abort") << SIGABRT << QStringLiteral("SIGABRT")
-                             << QStringList{QStringLiteral("main")};
+                             << QStringList{QStringLiteral("crashingChildAbort"), QStringLiteral("main")};
     QTest::newRow("a stack overflow") << QStringLiteral("stack-overflow") << SIGSEGV << QStringLiteral("SIGSEGV")
                                       << QStringList{QStringLiteral("crashingChildRecurse")};
     QTest::newRow("kill -SEGV from outside")
