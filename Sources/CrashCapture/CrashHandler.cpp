@@ -342,6 +342,8 @@ bool writeFile(HandlerState &state, const std::uint8_t *bytes, std::size_t size)
 void writeReport(HandlerState &state, int signalNumber, const siginfo_t *info, const ucontext_t *context)
 {
     fillReport(state, signalNumber, info, context);
+    // protobuf-c's sizing and packing only walk the messages prepared at enable time and write into the buffer
+    // given to them: no allocation, no lock, no library state, so they are as safe here as a memcpy.
     const std::size_t size = crashcapture__capture_report__get_packed_size(&state.report);
     if (size > outputCapacity) {
         return;
@@ -535,11 +537,6 @@ std::optional<std::string> install(const Configuration &configuration)
         }
     }
     return std::nullopt;
-}
-
-bool isInstalled()
-{
-    return installedState.load() != nullptr;
 }
 
 } // namespace CrashCapture::CrashHandler

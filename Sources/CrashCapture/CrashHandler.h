@@ -12,6 +12,4 @@ namespace CrashCapture::CrashHandler {
 // for the rest of the process.
 std::optional<std::string> install(const Configuration &configuration);
 
-bool isInstalled();
-
 } // namespace CrashCapture::CrashHandler

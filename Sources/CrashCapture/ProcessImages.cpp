@@ -152,7 +152,7 @@ MemoryReader::~MemoryReader()
 bool MemoryReader::read(std::uint64_t address, void *destination, std::size_t size) const
 {
     if (m_fd < 0) {
-        // Only reached for addresses the caller found in a readable mapping.
+        // Callers read only inside mappings they found readable (see checksAddresses()).
         const auto *source = reinterpret_cast<const std::uint8_t *>(address);
         for (std::size_t i = 0; i < size; ++i) {
             static_cast<std::uint8_t *>(destination)[i] = source[i];
@@ -278,7 +278,10 @@ void ProcessMapsScan::consumeLine(const char *line, std::size_t length)
     }
     image.path[kept] = '\0';
     image.buildIdLength = 0;
-    readBuildId(image, *memory);
+    // Headers and notes may lie beyond the first mapping; they are read only where a bad address cannot fault.
+    if (memory->checksAddresses()) {
+        readBuildId(image, *memory);
+    }
     m_current = &image;
 }
 

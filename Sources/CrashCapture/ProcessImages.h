@@ -40,6 +40,8 @@ public:
     MemoryReader &operator=(const MemoryReader &) = delete;
 
     bool read(std::uint64_t address, void *destination, std::size_t size) const;
+    // False when reads go straight to memory: then only addresses known to be readable may be read.
+    bool checksAddresses() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;

@@ -229,19 +229,6 @@ void symbolicate(Report &report)
 
 } // namespace
 
-std::string_view describe(DecodeError error)
-{
-    switch (error) {
-    case DecodeError::oversized:
-        return "the report is larger than 2 MiB";
-    case DecodeError::malformed:
-        return "the report is not a crash capture";
-    case DecodeError::beyondLimits:
-        return "the report is beyond the limits of a crash capture";
-    }
-    return "the report cannot be read";
-}
-
 std::variant<Report, DecodeError> parseReport(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() > ReportLimits::maximumFileSize) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 #include <variant>
 
 namespace CrashCapture {
@@ -18,8 +17,6 @@ enum class DecodeError {
     // A report beyond the limits every report keeps (threads, frames, registers, images, texts).
     beyondLimits,
 };
-
-std::string_view describe(DecodeError error);
 
 // Reads a report file's bytes into a report, without touching any file: no symbols are added.
 std::variant<Report, DecodeError> parseReport(std::span<const std::uint8_t> bytes);

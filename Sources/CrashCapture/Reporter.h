@@ -28,8 +28,6 @@ public:
     // signal stack for the calling thread. Call it on the main thread.
     std::optional<EnableError> enable();
 
-    bool isEnabled() const { return m_enabled; }
-
 private:
     explicit Reporter(Configuration configuration);
 

@@ -40,24 +40,6 @@ inline void closeFile(int fd)
     ::syscall(SYS_close, fd);
 }
 
-inline std::size_t length(const char *text)
-{
-    std::size_t count = 0;
-    while (text[count] != '\0') {
-        ++count;
-    }
-    return count;
-}
-
-inline bool equal(const char *a, const char *b)
-{
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
 // Appends `text` at `out[at]`, keeping the result terminated within `capacity`; returns the new length.
 inline std::size_t append(char *out, std::size_t at, std::size_t capacity, const char *text)
 {
