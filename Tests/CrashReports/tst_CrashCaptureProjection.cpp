@@ -162,6 +162,15 @@ void tst_CrashCaptureProjection::refusesCapturesItCannotProject_data()
     row("more frames than a capture holds", [](Report &r) {
         r.threads[0].frames.resize(8193, CrashCapture::StackFrame{0x400100, std::nullopt});
     });
+    row("more registers than a thread holds", [](Report &r) {
+        r.threads[0].registers = std::vector<CrashCapture::Register>(129, CrashCapture::Register{"r", 1});
+    });
+    row("more images than a capture holds", [](Report &r) {
+        r.images.resize(513, CrashCapture::Image{0x1000, 0x10, "/lib/x.so", {}, std::nullopt});
+    });
+    row("a symbol name beyond the text limit", [](Report &r) {
+        r.threads[0].frames[0].symbol = CrashCapture::SymbolInfo{std::string(1024, 's'), 0x400000};
+    });
 }
 
 void tst_CrashCaptureProjection::refusesCapturesItCannotProject()
