@@ -243,7 +243,9 @@ std::size_t walkFrames(const MachineState &machine, const AddressRange &stack, c
     }
     while (count < ReportLimits::maximumFramesPerThread && isRecord(framePointer)) {
         std::uint64_t record[2];
-        if (!memory.read(framePointer, record, sizeof record) || record[1] == 0) {
+        // A return address outside every image's code means the chain went through code that keeps no frame
+        // pointer (most system libraries), and what follows would be noise.
+        if (!memory.read(framePointer, record, sizeof record) || !insideCode(images, imageCount, record[1])) {
             break;
         }
         frames[count++] = record[1];
