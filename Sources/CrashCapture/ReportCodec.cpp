@@ -15,11 +15,11 @@ namespace {
 
 constexpr std::uint32_t formatVersion = 1;
 
-// The decoder's memory is bounded: a 2 MiB file of tiny repeated records would otherwise unpack into hundreds of
-// megabytes of small structures before any limit can be checked.
+// The decoder's memory is bounded: a 2 MiB file of tiny repeated records would otherwise unpack into tens of
+// megabytes of small structures before any limit can be checked. A capture at every limit needs a few megabytes.
 struct BudgetAllocator
 {
-    static constexpr std::size_t budget = 128 * 1024 * 1024;
+    static constexpr std::size_t budget = 32 * 1024 * 1024;
     std::size_t spent = 0;
 
     static void *allocate(void *data, std::size_t size)

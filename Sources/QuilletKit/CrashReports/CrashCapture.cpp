@@ -30,6 +30,9 @@ const Degradation::Boundary &captureBoundary()
 // exist already are left as they are. The last folder must be new. Answers the failure's text.
 std::optional<QString> createPrivateFolders(const QString &path)
 {
+    if (!QDir::isAbsolutePath(path)) {
+        return QStringLiteral("The folder %1 is not an absolute path").arg(path);
+    }
     const QStringList components = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString prefix;
     for (qsizetype i = 0; i < components.size(); ++i) {
