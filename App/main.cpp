@@ -2,6 +2,8 @@
 #include "App/VerrowApp.h"
 #include "App/VerrowDelegate.h"
 
+#include "QuilletKit/CrashReports/CrashCapture.h"
+
 #include "Concurrency/BackgroundExecutor.h"
 #include "Concurrency/QtScheduler.h"
 #include "PlatformHost/DesktopHost.h"
@@ -23,7 +25,9 @@ int main(int argc, char *argv[])
     // The operating system's stand-in, with its own configuration, control socket and windows.
     PlatformHost::DesktopHost host(scheduler);
 
-    VerrowApp app(VerrowApp::Platform{host.desktop(), scheduler, executor, nullptr, nullptr});
+    // Crash capture lives as long as the program: once armed, it stays armed.
+    VerrowApp app(
+        VerrowApp::Platform{host.desktop(), scheduler, executor, QuilletKit::CrashCapture::createSystem(), nullptr});
     VerrowDelegate delegate(app);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });

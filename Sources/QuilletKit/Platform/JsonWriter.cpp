@@ -104,4 +104,18 @@ JsonWriter &JsonWriter::lineBreak(int depth)
     return *this;
 }
 
+JsonWriter &JsonWriter::stringEscapingSlashes(const QString &text)
+{
+    const qsizetype start = m_bytes.size();
+    string(text);
+    // A "/" byte in UTF-8 is always the character itself, never part of another character or escape.
+    if (m_bytes.indexOf('/', start) >= 0) {
+        QByteArray written = m_bytes.mid(start);
+        written.replace("/", "\\/");
+        m_bytes.truncate(start);
+        m_bytes.append(written);
+    }
+    return *this;
+}
+
 } // namespace QuilletKit

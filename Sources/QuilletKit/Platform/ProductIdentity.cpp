@@ -27,4 +27,14 @@ QString defaultStateFilePath()
     return stateFilePath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
+QString crashCaptureDirectoryPath(const QString &dataHome)
+{
+    return QDir(dataHome).filePath(persistenceDirectoryName + QStringLiteral("/CrashCapture"));
+}
+
+QString defaultCrashCaptureDirectoryPath()
+{
+    return crashCaptureDirectoryPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
 } // namespace QuilletKit::ProductIdentity

@@ -26,5 +26,10 @@ QString stateFilePath(const QString &dataHome);
 // The same under the user's data folder ($XDG_DATA_HOME, or ~/.local/share).
 QString defaultStateFilePath();
 
+// <dataHome>/<bundle identifier>/CrashCapture: where verrow's crash captures are written and the crash reporter
+// reads them; both programs compute it the same way, beside the state file.
+QString crashCaptureDirectoryPath(const QString &dataHome);
+QString defaultCrashCaptureDirectoryPath();
+
 } // namespace ProductIdentity
 } // namespace QuilletKit
