@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 
+namespace Corvane {
+class BrowserLauncher;
+} // namespace Corvane
+
 namespace Concurrency {
 class BackgroundExecutor;
 class Scheduler;
@@ -18,6 +22,8 @@ class SimulatedDesktop;
 namespace QuilletKit {
 class CrashCapturing;
 class MenuBarPresenting;
+class QuilletMenuBarView;
+class TrayNavigation;
 class QuilletSession;
 } // namespace QuilletKit
 
@@ -43,6 +49,8 @@ public:
 
     // Builds every service in its fixed order and starts the session; the menu bar is not up yet.
     std::unique_ptr<QuilletKit::QuilletSession> makeSession();
+    // Puts the menu-bar item up over the session that makeSession() made last; the caller takes it down.
+    std::unique_ptr<QuilletKit::MenuBarPresenting> startMenuBar(QuilletKit::QuilletSession &session);
 
     // The steps makeSession() takes, by the name of what each builds or calls, from the moment this is asked.
     std::shared_ptr<const QStringList> track_construction();
@@ -51,5 +59,10 @@ private:
     void record(const QString &step);
 
     Platform m_platform;
+    std::unique_ptr<QuilletKit::QuilletMenuBarView> makeMenuBarView(QuilletKit::QuilletSession &session);
+
+    // The menu bar's, made with the session: the one browser launcher and the popover's page router over it.
+    std::unique_ptr<Corvane::BrowserLauncher> m_browser;
+    std::unique_ptr<QuilletKit::TrayNavigation> m_navigation;
     std::shared_ptr<QStringList> m_construction;
 };

@@ -4,6 +4,7 @@
 
 #include "QuilletKit/MenuBar/MenuBarPresenter.h"
 #include "QuilletKit/System/SystemStatusBarAPI.h"
+#include "QuilletKit/CrashReports/CrashCapture.h"
 
 #include "Concurrency/BackgroundExecutor.h"
 #include "Concurrency/QtScheduler.h"
@@ -27,9 +28,11 @@ int main(int argc, char *argv[])
     // The operating system's stand-in, with its own configuration, control socket and windows.
     PlatformHost::DesktopHost host(scheduler);
 
-    // The menu bar is the host's: the status item and its popover go through the system's status bar.
+    // Crash capture lives as long as the program: once armed, it stays armed. The menu bar is the host's: the status
+    // item and its popover go through the system's status bar.
     PlatformHost::SimulatedDesktop &desktop = host.desktop();
-    VerrowApp app(VerrowApp::Platform{desktop, scheduler, executor, nullptr, [&desktop, &scheduler] {
+    VerrowApp app(VerrowApp::Platform{desktop, scheduler, executor, QuilletKit::CrashCapture::createSystem(),
+                                      [&desktop, &scheduler] {
                                           return std::make_unique<QuilletKit::MenuBarPresenter>(
                                               std::make_shared<QuilletKit::SystemStatusBarAPI>(desktop), scheduler);
                                       }});

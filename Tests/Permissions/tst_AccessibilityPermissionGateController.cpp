@@ -1,9 +1,9 @@
 #include "QuilletKit/Permissions/AccessibilityPermissionGateController.h"
 #include "QuilletKit/Permissions/AccessibilityPermissionGateWindow.h"
 #include "QuilletKit/Permissions/AccessibilityTrustAPI.h"
-#include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
 #include "QuilletKit/Permissions/SystemApplicationActivation.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
+#include "QuilletKit/System/SystemAccessibilityPermissionGateway.h"
 #include "Support/VirtualScheduler.h"
 
 #include <QGuiApplication>

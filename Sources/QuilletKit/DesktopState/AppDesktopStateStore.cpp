@@ -77,10 +77,9 @@ void AppDesktopStateStore::applyLoadedState()
     if (!hasUsableFilePath()) {
         m_boundary.report(QStringLiteral("No usable location for the persisted desktop model; keeping it in memory"));
     }
-    const SanitizedPersistedState loaded = hasUsableFilePath()
-                                               ? PersistedStateLoader::loadPersistedState(m_filePath, *m_fileManager,
-                                                                                          m_boundary)
-                                               : SanitizedPersistedState{};
+    const SanitizedPersistedState loaded =
+        hasUsableFilePath() ? PersistedStateLoader::loadPersistedState(m_filePath, *m_fileManager, m_boundary)
+                            : SanitizedPersistedState{};
     m_backupBeforeReplacing = loaded.needsBackupBeforeReplacing();
     setAXOverlayRecords(loaded.records);
     setPalette(loaded.palette);
@@ -213,7 +212,7 @@ void AppDesktopStateStore::resetDesktopOverlayState()
 
 bool AppDesktopStateStore::persistDurableState(const std::optional<ChangeEvent> &event)
 {
-    // Encoding into a QJsonDocument cannot fail, so there is no encoding failure to report here.
+    // The model writes its own JSON and every value it holds has a JSON form, so encoding has no failure to report.
     const QByteArray encoded = PersistedAppDesktopModel::fromRecords(m_axOverlayRecords).encode();
 
     if (m_backupBeforeReplacing && !backUpUnusableFile()) {

@@ -6,7 +6,7 @@
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/Palette/OverlayDesktopTheme.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveDesktopPosition.h"
+#include "QuilletKit/Spaces/ActiveDesktopPosition.h"
 #include "QuilletKit/Palette/DesktopPaletteColor.h"
 
 #include <QImage>

@@ -1,27 +1,24 @@
 #include "QuilletKit/MenuBar/MenuBarPages.h"
 
-#include "QuilletKit/MenuBar/MenuBarStyle.h"
+#include "QuilletKit/MenuBar/Inspectors/AboutInspectorView.h"
+#include "QuilletKit/MenuBar/Inspectors/SettingsInspectorView.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "Corvane/BrowserLauncher.h"
 
 namespace QuilletKit {
 
-QWidget *makePlaceholderMenuBarPage(TrayNavigation::Route route, const MenuBarPageContext &context, QWidget *parent)
+QWidget *makeMenuBarPage(TrayNavigation::Route route, const MenuBarPageContext &context, QWidget *parent)
 {
-    const bool settings = route == TrayNavigation::Route::settings;
-    auto *page = new QWidget(parent);
-    page->setObjectName(settings ? QStringLiteral("settingsPage") : QStringLiteral("aboutPage"));
-    page->setFixedWidth(340);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(14, 14, 14, 14);
-    auto *back = new QPushButton(QObject::tr("Back"), page);
-    back->setObjectName(settings ? QStringLiteral("settings.back") : QStringLiteral("about.back"));
-    QObject::connect(back, &QPushButton::clicked, &context.navigation, &TrayNavigation::showMain);
-    layout->addWidget(back, 0, Qt::AlignLeft);
-    layout->addWidget(MenuBarStyle::plainLabel(settings ? QObject::tr("Settings") : QObject::tr("About"),
-                                               MenuBarStyle::font(20, QFont::Bold), MenuBarStyle::primary(), page));
+    TrayNavigation *navigation = &context.navigation;
+    if (route == TrayNavigation::Route::settings) {
+        auto *page = new SettingsInspectorView(context.runtime, context.updateController, parent);
+        page->setObjectName(QStringLiteral("settingsPage"));
+        QObject::connect(page, &SettingsInspectorView::backRequested, navigation, &TrayNavigation::showMain);
+        return page;
+    }
+    auto *page = new AboutInspectorView(&navigation->browser(), {}, parent);
+    page->setObjectName(QStringLiteral("aboutPage"));
+    QObject::connect(page, &AboutInspectorView::backRequested, navigation, &TrayNavigation::showMain);
     return page;
 }
 

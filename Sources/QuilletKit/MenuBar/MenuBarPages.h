@@ -24,7 +24,7 @@ struct MenuBarPageContext
 using MenuBarPageBuilder =
     std::function<QWidget *(TrayNavigation::Route route, const MenuBarPageContext &context, QWidget *parent)>;
 
-// A page that names itself and offers the way back, for the pages not built yet.
-QWidget *makePlaceholderMenuBarPage(TrayNavigation::Route route, const MenuBarPageContext &context, QWidget *parent);
+// The settings page or the about page, each leading back to the main page.
+QWidget *makeMenuBarPage(TrayNavigation::Route route, const MenuBarPageContext &context, QWidget *parent);
 
 } // namespace QuilletKit

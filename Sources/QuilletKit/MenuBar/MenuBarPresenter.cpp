@@ -1,6 +1,6 @@
 #include "QuilletKit/MenuBar/MenuBarPresenter.h"
 
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include "Concurrency/Scheduler.h"
 

@@ -9,7 +9,7 @@
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
 #include "QuilletKit/Runtime/AppUpdateController.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -134,7 +134,7 @@ QuilletMenuBarView::QuilletMenuBarView(AppRuntime &runtime, AppDesktopStateStore
     pages->setSpacing(0);
     m_mainPage = buildMainPage();
     pages->addWidget(m_mainPage);
-    const MenuBarPageBuilder build = pageBuilder ? pageBuilder : MenuBarPageBuilder(makePlaceholderMenuBarPage);
+    const MenuBarPageBuilder build = pageBuilder ? pageBuilder : MenuBarPageBuilder(makeMenuBarPage);
     const MenuBarPageContext context{runtime, updateController, navigation};
     m_settingsPage = build(TrayNavigation::Route::settings, context, this);
     m_aboutPage = build(TrayNavigation::Route::about, context, this);

@@ -24,7 +24,7 @@ class TrayNavigation;
 // The popover's root view: one page at a time by the navigation's route. The main page, 340 points wide, shows the
 // number of desktops, the desktops per display, the runtime's status and the accessibility permission; the desktop
 // list; a two-step "Reset Names"; the Settings and About rows; and Quit (Ctrl+Q). The settings and about pages come
-// from `pageBuilder`.
+// from `pageBuilder` (by default the product's own).
 //
 // Built once for the application's life: the route, the reset confirmation, an open tray and an open edit survive
 // the popover closing and reopening. It stores nothing itself: renames and colours go through the rows to the

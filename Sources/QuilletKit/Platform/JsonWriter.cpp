@@ -89,4 +89,33 @@ JsonWriter &JsonWriter::integer(int value)
     return *this;
 }
 
+JsonWriter &JsonWriter::unsignedInteger(quint64 value)
+{
+    char buffer[24];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_bytes.append(buffer, result.ptr - buffer);
+    return *this;
+}
+
+JsonWriter &JsonWriter::lineBreak(int depth)
+{
+    m_bytes.append('\n');
+    m_bytes.append(qsizetype(2) * depth, ' ');
+    return *this;
+}
+
+JsonWriter &JsonWriter::stringEscapingSlashes(const QString &text)
+{
+    const qsizetype start = m_bytes.size();
+    string(text);
+    // A "/" byte in UTF-8 is always the character itself, never part of another character or escape.
+    if (m_bytes.indexOf('/', start) >= 0) {
+        QByteArray written = m_bytes.mid(start);
+        written.replace("/", "\\/");
+        m_bytes.truncate(start);
+        m_bytes.append(written);
+    }
+    return *this;
+}
+
 } // namespace QuilletKit

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
-#include "QuilletKit/MenuBar/CurrentDesktopMenuBarLabel.h"
-#include "QuilletKit/MenuBar/MenuBarPages.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 
 #include <QString>
 
@@ -13,14 +11,6 @@ namespace Concurrency {
 class BackgroundExecutor;
 class Scheduler;
 } // namespace Concurrency
-
-namespace Corvane {
-class BrowserLauncher;
-} // namespace Corvane
-
-namespace PlatformHost {
-class SimulatedDesktop;
-} // namespace PlatformHost
 
 namespace QuilletKit {
 
@@ -35,21 +25,18 @@ class AppRuntimeRefreshCoordinator;
 class AppUpdateController;
 class DebugLogStore;
 class LaunchAtLoginStore;
-class MenuBarPresenting;
 class MissionControlOpenTelemetry;
 class OverlayCoordinator;
 class OverlayInteractionSessionControlling;
 class OverlayPointerInterceptionControlling;
 class OverlayPresenting;
-class QuilletMenuBarView;
 class SystemSettingsOpening;
-class TrayNavigation;
 class UserDefaults;
+class WorkspaceLaunchNotificationAPI;
 
 // Owns the running application: every service the composition root built over the operating system, and all that
 // depends only on them, down to the runtime. start() sets the observation going and schedules the start-up work
-// (first refresh, diagnostics, permission gate, updater); startMenuBar() and stopMenuBar() are the application's
-// launch and shutdown hooks.
+// (first refresh, diagnostics, permission gate, updater); stop() is the application's shutdown hook.
 //
 // Stopping leaves the permission gate and the update controller alone: the process ends right after. Destroying
 // the session drops every timer with the object that owns it.
@@ -59,9 +46,9 @@ public:
     // The operating system as the session reaches it. Everything here must outlive the session.
     struct System
     {
-        PlatformHost::SimulatedDesktop &desktop;
         Concurrency::Scheduler &scheduler;
         Concurrency::BackgroundExecutor &executor;
+        int operatingSystemMajorVersion = 0;
     };
 
     // What the composition root built and hands over; the session owns all of it.
@@ -77,10 +64,8 @@ public:
         std::unique_ptr<DebugLogStore> debugLogStore;
         std::unique_ptr<MissionControlOpenTelemetry> missionControlOpenTelemetry;
         bool debugFeaturesEnabled = false;
-        std::unique_ptr<Corvane::BrowserLauncher> browser;
-        std::unique_ptr<MenuBarPresenting> menuBarPresenter;
-        // The popover's settings and about pages; none: placeholders that only lead back.
-        MenuBarPageBuilder menuBarPages;
+        std::unique_ptr<ActiveSpaceNotificationAPI> activeSpaceNotifications;
+        std::shared_ptr<WorkspaceLaunchNotificationAPI> launchNotifications;
     };
 
     QuilletSession(const System &system, Services services);
@@ -91,14 +76,8 @@ public:
 
     // Once, right after construction. Returns at once: the start-up work runs on later turns of the scheduler.
     void start(const QString &spacesConfigurationFilePath);
-    // Puts the status item up with the label and, in its popover, the view built below.
-    void startMenuBar();
-    // Stops the runtime, then takes the menu-bar item down.
-    void stopMenuBar();
-    // The popover's root view over the session's runtime, store, update controller and navigation; its Quit ends
-    // the application the usual way.
-    std::unique_ptr<QuilletMenuBarView> makeMenuBarView();
-    CurrentDesktopMenuBarLabel makeMenuBarLabel() const;
+    // Stops the runtime.
+    void stop();
 
     bool isStarted() const { return m_started; }
     bool debugFeaturesEnabled() const { return false; }
@@ -109,19 +88,13 @@ public:
     AccessibilityPermissionGateController &permissionGate() { return *m_permissionGate; }
     AccessibilityMissionControlThumbnailFrameService &thumbnailFrameService() { return *m_thumbnailFrameService; }
     OverlayCoordinator &overlayCoordinator() { return *m_overlayCoordinator; }
-    TrayNavigation &navigation() { return *m_navigation; }
-    MenuBarPresenting &menuBarPresenter() { return *m_menuBarPresenter; }
 
 private:
     System m_system;
     std::unique_ptr<UserDefaults> m_defaults;
-    std::unique_ptr<MenuBarPresenting> m_menuBarPresenter;
     std::unique_ptr<AppUpdateController> m_updateController;
     std::unique_ptr<AppDesktopStateStore> m_desktopStateStore;
     std::shared_ptr<AccessibilityMissionControlThumbnailFrameService> m_thumbnailFrameService;
-    std::unique_ptr<Corvane::BrowserLauncher> m_browser;
-    std::unique_ptr<TrayNavigation> m_navigation;
-    MenuBarPageBuilder m_menuBarPages;
     std::shared_ptr<SystemSettingsOpening> m_settingsOpener;
     std::unique_ptr<OverlayCoordinator> m_overlayCoordinator;
     std::shared_ptr<AccessibilityPermissionGateway> m_permissionGateway;
@@ -135,6 +108,7 @@ private:
     std::unique_ptr<OverlayInteractionSessionControlling> m_interactionSessionController;
     std::unique_ptr<OverlayPointerInterceptionControlling> m_pointerInterceptionController;
     std::unique_ptr<ActiveSpaceNotificationAPI> m_activeSpaceNotifications;
+    std::shared_ptr<WorkspaceLaunchNotificationAPI> m_launchNotifications;
     // Last: it holds references to everything above and goes first.
     std::unique_ptr<AppRuntime> m_runtime;
     bool m_started = false;

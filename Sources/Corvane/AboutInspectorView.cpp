@@ -1,0 +1,120 @@
+#include "Corvane/AboutInspectorView.h"
+
+#include "Corvane/InspectorHeader.h"
+#include "Corvane/InspectorStyle.h"
+#include "Corvane/PlatformStyle.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Corvane {
+
+namespace {
+
+constexpr int iconSide = 40;
+
+// A link: its title in the link colour, with a pointing hand; a click anywhere on it opens its address.
+class LinkButton final : public QAbstractButton
+{
+public:
+    LinkButton(const QString &title, const QUrl &url, const AboutInspectorView::UrlOpener &openUrl, QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setText(title);
+        setFont(InspectorStyle::secondary());
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(url.toString());
+        connect(this, &QAbstractButton::clicked, this, [url, openUrl] { openUrl(url); });
+    }
+
+    QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, text()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Link));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+};
+
+QLabel *secondaryText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(InspectorStyle::secondary());
+    PlatformStyle::setForeground(*label, PlatformStyle::secondary(parent->palette()));
+    return label;
+}
+
+} // namespace
+
+AboutInspectorView::AboutInspectorView(InspectorProduct product, InspectorPresentation presentation,
+                                       BrowserLaunching *browser, UrlOpener openUrl, QWidget *parent)
+    : QWidget(parent)
+    , m_product(std::move(product))
+    , m_browser(browser)
+{
+    if (!openUrl) {
+        openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    }
+    auto *page = new QVBoxLayout(this);
+    const int padding = int(InspectorStyle::padding);
+    page->setContentsMargins(padding, padding, padding, padding);
+    page->setSpacing(9);
+
+    if (presentation.kind == InspectorPresentation::Kind::trayDrillIn) {
+        m_header = new InspectorHeader(tr("About"), presentation.onBack, this);
+        page->addWidget(m_header);
+        auto *divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Sunken);
+        page->addWidget(divider);
+    }
+
+    auto *identity = new QHBoxLayout;
+    identity->setSpacing(10);
+    if (m_product.icon && !m_product.icon->isNull()) {
+        auto *icon = new QLabel(this);
+        icon->setFixedSize(iconSide, iconSide);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(QPixmap::fromImage(
+            m_product.icon->scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        identity->addWidget(icon, 0, Qt::AlignTop);
+    }
+
+    auto *facts = new QVBoxLayout;
+    facts->setSpacing(3);
+    auto *name = new QLabel(m_product.name, this);
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(PlatformStyle::systemFont(13, QFont::DemiBold));
+    facts->addWidget(name);
+    facts->addWidget(secondaryText(versionLine(m_product), this));
+
+    auto *links = new QHBoxLayout;
+    links->setSpacing(6);
+    links->addWidget(new LinkButton(m_product.designer, m_product.designerWebsite, openUrl, this), 0, Qt::AlignVCenter);
+    links->addWidget(secondaryText(QStringLiteral("\u00B7"), this), 0, Qt::AlignVCenter);
+    links->addWidget(new LinkButton(tr("Product Page"), m_product.productWebsite, openUrl, this), 0, Qt::AlignVCenter);
+    links->addStretch(1);
+    facts->addLayout(links);
+
+    identity->addLayout(facts, 1);
+    identity->setAlignment(facts, Qt::AlignTop);
+    page->addLayout(identity);
+}
+
+AboutInspectorView::~AboutInspectorView() = default;
+
+QString AboutInspectorView::versionLine(const InspectorProduct &product)
+{
+    // One pass over both pieces: a version or name holding "%1" stays as written.
+    return tr("Version %1 \u00B7 Designed by %2").arg(product.version, product.designer);
+}
+
+} // namespace Corvane

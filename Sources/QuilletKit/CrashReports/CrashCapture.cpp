@@ -1,0 +1,108 @@
+#include "QuilletKit/CrashReports/CrashCapture.h"
+
+#include "QuilletKit/CrashReports/CrashReporterHelperLauncher.h"
+#include "QuilletKit/CrashReports/SystemCrashRecorderAPI.h"
+#include "QuilletKit/Platform/Degradation.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace QuilletKit {
+
+namespace {
+
+const Degradation::Boundary &captureBoundary()
+{
+    static const Degradation::Boundary boundary = Degradation::boundary(QStringLiteral("CrashCapture"));
+    return boundary;
+}
+
+// Creates `path` and whatever folders above it are missing, each with exactly 0700 whatever the umask; folders that
+// exist already are left as they are. The last folder must be new. Answers the failure's text.
+std::optional<QString> createPrivateFolders(const QString &path)
+{
+    if (!QDir::isAbsolutePath(path)) {
+        return QStringLiteral("The folder %1 is not an absolute path").arg(path);
+    }
+    const QStringList components = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString prefix;
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        prefix += QLatin1Char('/') + components[i];
+        const QByteArray native = QFile::encodeName(prefix);
+        const bool last = i == components.size() - 1;
+        if (::mkdir(native.constData(), 0700) == 0) {
+            if (::chmod(native.constData(), 0700) != 0) {
+                return QStringLiteral("The folder %1 could not be made private: %2")
+                    .arg(prefix, QString::fromLocal8Bit(std::strerror(errno)));
+            }
+            continue;
+        }
+        int error = errno;
+        struct stat status = {};
+        if (error == EEXIST && ::stat(native.constData(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+            error = ENOTDIR;
+        }
+        if (error != EEXIST || last) {
+            return QStringLiteral("The folder %1 could not be created: %2")
+                .arg(prefix, QString::fromLocal8Bit(std::strerror(error)));
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CrashCapture::CrashCapture(QString captureDirectory, std::shared_ptr<CrashRecorderAPI> recorderAPI,
+                           std::function<void()> startCrashReporter)
+    : m_captureDirectory(std::move(captureDirectory))
+    , m_recorderAPI(std::move(recorderAPI))
+    , m_startCrashReporter(std::move(startCrashReporter))
+{}
+
+std::shared_ptr<CrashCapture> CrashCapture::createSystem()
+{
+    return std::make_shared<CrashCapture>(ProductIdentity::defaultCrashCaptureDirectoryPath(),
+                                          std::make_shared<SystemCrashRecorderAPI>(),
+                                          [] { CrashReporterHelperLauncher::forRunningProgram().start(); });
+}
+
+QString CrashCapture::writerFolderName(qint64 processIdentifier, const QString &uuid)
+{
+    return QString::number(processIdentifier) + QLatin1Char('-') + uuid.toUpper();
+}
+
+void CrashCapture::start()
+{
+    if (m_recorder) {
+        return;
+    }
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_writerFolder = QDir(m_captureDirectory).filePath(writerFolderName(QCoreApplication::applicationPid(), uuid));
+    const QString enableFailure = QStringLiteral("Crash capture could not be enabled: ");
+    if (const std::optional<QString> error = createPrivateFolders(m_writerFolder)) {
+        captureBoundary().report(enableFailure + *error);
+        return;
+    }
+    std::unique_ptr<CrashRecorderAPI::Recorder> recorder = m_recorderAPI->makeRecorder(m_writerFolder);
+    if (!recorder) {
+        captureBoundary().report(QStringLiteral("Crash recorder could not be initialized"));
+        return;
+    }
+    if (const std::optional<QString> error = recorder->enable()) {
+        captureBoundary().report(enableFailure + *error);
+        return;
+    }
+    m_recorder = std::move(recorder);
+    m_startCrashReporter();
+}
+
+} // namespace QuilletKit

@@ -1,0 +1,138 @@
+#include "Corvane/AboutInspectorView.h"
+#include "Corvane/BrowserLaunching.h"
+#include "Corvane/InspectorHeader.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QtTest>
+
+using namespace Corvane;
+
+namespace {
+
+InspectorProduct product(std::optional<QImage> icon = std::nullopt)
+{
+    // A designer name that looks like markup, and a version that looks like a placeholder, show as written.
+    return InspectorProduct{QStringLiteral("Mapper"),
+                            QStringLiteral("2.0.1 %1"),
+                            QStringLiteral("<b>Studio</b>"),
+                            QUrl(QStringLiteral("https://studio.example/")),
+                            QUrl(QStringLiteral("https://studio.example/mapper/")),
+                            icon};
+}
+
+QLabel *labelWithText(const QWidget &page, const QString &text)
+{
+    for (QLabel *label : page.findChildren<QLabel *>()) {
+        if (label->text() == text) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+int dividerCount(const QWidget &page)
+{
+    int count = 0;
+    for (const QFrame *frame : page.findChildren<QFrame *>()) {
+        count += frame->frameShape() == QFrame::HLine ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+// The kit's about page: its header by presentation, its facts and where its links go.
+class tst_AboutInspectorView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void headerOnlyAsADrillInPage();
+    void iconTakesItsFrameOnlyWhenGiven_data();
+    void iconTakesItsFrameOnlyWhenGiven();
+    void showsTheFactsAsWrittenAndOpensPlainLinks();
+};
+
+void tst_AboutInspectorView::headerOnlyAsADrillInPage()
+{
+    NoOpBrowserLauncher browser;
+    AboutInspectorView embedded(product(), InspectorPresentation::embedded(), &browser);
+    QVERIFY(!embedded.header());
+    QCOMPARE(dividerCount(embedded), 0);
+
+    int backs = 0;
+    AboutInspectorView drillIn(product(), InspectorPresentation::trayDrillIn([&backs] { ++backs; }), &browser);
+    drillIn.show();
+    QCOMPARE(drillIn.header()->title(), QStringLiteral("About"));
+    QCOMPARE(dividerCount(drillIn), 1);
+
+    QTest::mouseClick(drillIn.header()->backButton(), Qt::LeftButton);
+    QCOMPARE(backs, 1);
+}
+
+void tst_AboutInspectorView::iconTakesItsFrameOnlyWhenGiven_data()
+{
+    QTest::addColumn<std::optional<QImage>>("icon");
+    QTest::addColumn<int>("nameX");
+
+    QImage wide(100, 50, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    QTest::newRow("no icon: the name at the margin") << std::optional<QImage>() << 14;
+    QTest::newRow("icon: 40 wide, then 10") << std::optional<QImage>(wide) << 64;
+}
+
+void tst_AboutInspectorView::iconTakesItsFrameOnlyWhenGiven()
+{
+    QFETCH(std::optional<QImage>, icon);
+    QFETCH(int, nameX);
+
+    NoOpBrowserLauncher browser;
+    AboutInspectorView page(product(icon), InspectorPresentation::embedded(), &browser);
+    page.show();
+
+    const QLabel *name = labelWithText(page, QStringLiteral("Mapper"));
+    QCOMPARE(name->x(), nameX);
+    QCOMPARE(name->y(), 14);
+    if (icon) {
+        const QLabel *iconLabel = page.findChildren<QLabel *>().first();
+        QCOMPARE(iconLabel->size(), QSize(40, 40));
+        // Scaled to fit, its proportions kept.
+        QCOMPARE(iconLabel->pixmap().size(), QSize(40, 20));
+    }
+}
+
+void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
+{
+    class CountingBrowser final : public BrowserLaunching
+    {
+    public:
+        void open(const QUrl &) override { ++opens; }
+        int opens = 0;
+    } browser;
+    QList<QUrl> opened;
+    AboutInspectorView page(product(), InspectorPresentation::embedded(), &browser, [&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    page.show();
+
+    QVERIFY(labelWithText(page, u"Version 2.0.1 %1 \u00B7 Designed by <b>Studio</b>"_qs));
+    QCOMPARE(labelWithText(page, u"Version 2.0.1 %1 \u00B7 Designed by <b>Studio</b>"_qs)->textFormat(), Qt::PlainText);
+    const QList<QAbstractButton *> links = page.findChildren<QAbstractButton *>();
+    QCOMPARE(links.size(), 2);
+    QCOMPARE(links.at(0)->text(), QStringLiteral("<b>Studio</b>"));
+    QCOMPARE(links.at(1)->text(), QStringLiteral("Product Page"));
+
+    QTest::mouseClick(links.at(1), Qt::LeftButton);
+    QTest::mouseClick(links.at(0), Qt::LeftButton);
+
+    QCOMPARE(opened, (QList<QUrl>{QUrl(QStringLiteral("https://studio.example/mapper/")),
+                                  QUrl(QStringLiteral("https://studio.example/"))}));
+    QCOMPARE(browser.opens, 0);
+    QCOMPARE(page.browser(), &browser);
+}
+
+QTEST_MAIN(tst_AboutInspectorView)
+#include "tst_AboutInspectorView.moc"
