@@ -373,7 +373,12 @@ void tst_QuilletMenuBarView::routesToTheSettingsAndAboutPagesAndBack()
     f.click(f.find(u"about.open"_qs));
     QCOMPARE(f.navigation.route(), TrayNavigation::Route::about);
     QVERIFY(f.find(u"aboutPage"_qs)->isVisible());
-    f.click(f.find(u"about.back"_qs));
+    const QList<QAbstractButton *> buttons = f.find(u"aboutPage"_qs)->findChildren<QAbstractButton *>();
+    const auto back = std::find_if(buttons.cbegin(), buttons.cend(), [](const QAbstractButton *button) {
+        return button->accessibleName() == u"Back from About"_qs;
+    });
+    QVERIFY(back != buttons.cend());
+    f.click(*back);
     QVERIFY(f.find(u"mainPage"_qs)->isVisible());
 }
 
