@@ -27,4 +27,14 @@ QString defaultStateFilePath()
     return stateFilePath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
+QString instanceLockPath(const QString &dataHome)
+{
+    return QDir(dataHome).filePath(persistenceDirectoryName + QLatin1Char('/') + instanceLockFileName);
+}
+
+QString defaultInstanceLockPath()
+{
+    return instanceLockPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
 } // namespace QuilletKit::ProductIdentity

@@ -15,6 +15,8 @@ inline const QString releaseVersion = QStringLiteral("1.2.4");
 inline const QString designerName = QStringLiteral("Harbrook");
 inline const QString persistenceDirectoryName = bundleIdentifier;
 inline const QString persistenceFileName = QStringLiteral("quillet.json");
+// Beside the state file: held by the running program, so that only one runs per user.
+inline const QString instanceLockFileName = QStringLiteral("verrow.lock");
 
 const QUrl &designerWebsite();
 const QUrl &productWebsite();
@@ -23,6 +25,9 @@ const QUrl &productWebsite();
 QString stateFilePath(const QString &dataHome);
 // The same under the user's data folder ($XDG_DATA_HOME, or ~/.local/share).
 QString defaultStateFilePath();
+// <dataHome>/<bundle identifier>/verrow.lock, and the same under the user's data folder.
+QString instanceLockPath(const QString &dataHome);
+QString defaultInstanceLockPath();
 
 } // namespace ProductIdentity
 } // namespace QuilletKit
