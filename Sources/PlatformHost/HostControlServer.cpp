@@ -6,9 +6,8 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QStandardPaths>
-
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>

@@ -84,9 +84,10 @@ void AppDesktopStateStore::applyLoadedState()
     if (!hasUsableFilePath()) {
         m_boundary.report(QStringLiteral("No usable location for the persisted desktop model; keeping it in memory"));
     }
-    const SanitizedPersistedState loaded =
-        hasUsableFilePath() ? PersistedStateLoader::loadPersistedState(m_filePath, *m_fileManager, m_boundary)
-                            : SanitizedPersistedState{};
+    const SanitizedPersistedState loaded = hasUsableFilePath()
+                                               ? PersistedStateLoader::loadPersistedState(m_filePath, *m_fileManager,
+                                                                                          m_boundary)
+                                               : SanitizedPersistedState{};
     m_backupBeforeReplacing = loaded.needsBackupBeforeReplacing();
     setAXOverlayRecords(loaded.records);
     setPalette(loaded.palette);
