@@ -1,35 +1,24 @@
-#include "QuilletKit/DesktopState/PersistedAppDesktopModel.h"
 #include "QuilletKit/Platform/SingleInstanceLock.h"
 #include "QuilletKit/Runtime/ProductIdentity.h"
+#include "Support/FileContents.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
 
 using namespace QuilletKit;
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 namespace {
 
 // Generous: the sanitizer build starts slowly on a busy machine. Only a guard against a hang, never a measure.
 constexpr int processTimeout = 60000;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
 
 QStringList entries(const QString &folder)
 {

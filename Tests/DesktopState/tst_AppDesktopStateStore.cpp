@@ -2,6 +2,7 @@
 #include "QuilletKit/DesktopState/PersistedStateLoader.h"
 #include "QuilletKit/Runtime/ProductIdentity.h"
 #include "StoreFixture.h"
+#include "Support/FileContents.h"
 #include "Support/LogCapture.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 using namespace QuilletKit;
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -27,18 +30,6 @@ const QString writeFailure = line(QStringLiteral("Failed to write persisted desk
 DesktopDisplayPosition at(const char *display, int index)
 {
     return {QString::fromUtf8(display), index};
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
 }
 
 // What is at a path, without following a link: "file", "folder", "fifo", "link" or "none".
