@@ -152,11 +152,17 @@ void HostControlServer::accept()
             continue;
         case EMFILE:
         case ENFILE:
-            warnOnce(m_warnedDescriptors, "Out of file descriptors: closing control connections as they come");
-            if (shedWaitingConnection()) {
+            // Reported before the queue is looked at, so perhaps nothing waits at all.
+            switch (shedWaitingConnection()) {
+            case Shedding::closedOne:
+                warnOnce(m_warnedDescriptors, "Out of file descriptors: closing control connections as they come");
                 continue;
+            case Shedding::nothingWaits:
+                return;
+            case Shedding::noReserve:
+                pauseAccepting();
+                return;
             }
-            pauseAccepting();
             return;
         case ENOBUFS:
         case ENOMEM:
@@ -176,19 +182,23 @@ void HostControlServer::pauseAccepting()
     m_resume->start();
 }
 
-bool HostControlServer::shedWaitingConnection()
+HostControlServer::Shedding HostControlServer::shedWaitingConnection()
 {
     if (m_reserve < 0) {
         m_reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        return false;
+        return Shedding::noReserve;
     }
     ::close(m_reserve);
     const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const int error = errno;
     if (descriptor >= 0) {
         ::close(descriptor);
     }
     m_reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    return descriptor >= 0 && m_reserve >= 0;
+    if (descriptor >= 0) {
+        return Shedding::closedOne;
+    }
+    return error == EAGAIN || error == EWOULDBLOCK ? Shedding::nothingWaits : Shedding::noReserve;
 }
 
 void HostControlServer::serve(int descriptor)

@@ -62,9 +62,11 @@ private:
         quint64 lastActive = 0;
     };
 
+    enum class Shedding { closedOne, nothingWaits, noReserve };
+
     void accept();
     // Out of file descriptors: takes the waiting connection with the reserve descriptor and closes it at once.
-    bool shedWaitingConnection();
+    Shedding shedWaitingConnection();
     void pauseAccepting();
     void serve(int descriptor);
     // At the cap: ends the connection that has been idle longest, unless every one awaits an answer.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -386,33 +387,37 @@ void tst_HostControl::runningOutOfDescriptorsKeepsTheSocket()
     rlimit previous{};
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &previous), 0);
     std::vector<int> hoard;
-    {
-        const int probe = ::dup(0);
-        rlimit lowered = previous;
-        lowered.rlim_cur = rlim_t(probe) + 32;
-        ::close(probe);
-        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-        int descriptor = -1;
-        while ((descriptor = ::dup(0)) >= 0) {
-            hoard.push_back(descriptor);
-        }
-    }
-    const auto release = qScopeGuard([&] {
+    const auto release = [&] {
         for (const int descriptor : hoard) {
             ::close(descriptor);
         }
+        hoard.clear();
         ::setrlimit(RLIMIT_NOFILE, &previous);
-    });
+    };
+    const auto releaseOnFailure = qScopeGuard(release);
+    const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    QVERIFY(first >= 0);
+    hoard.push_back(first);
+    // Above every descriptor open now, the host's reserve among them: what the reserve frees is then one the
+    // process may use.
+    int highest = first;
+    for (const QString &entry : QDir(u"/proc/self/fd"_qs).entryList(QDir::Files | QDir::System)) {
+        highest = std::max(highest, entry.toInt());
+    }
+    rlimit lowered = previous;
+    lowered.rlim_cur = rlim_t(highest) + 8;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    int descriptor = -1;
+    while ((descriptor = ::dup(first)) >= 0) {
+        hoard.push_back(descriptor);
+    }
+    QCOMPARE(errno, EMFILE);
 
     // The waiting connection is taken with the reserve and closed, rather than left to wake the host for ever.
     QTRY_VERIFY(waiting.wasClosed());
     QVERIFY(m_server->isListening());
 
-    for (const int descriptor : hoard) {
-        ::close(descriptor);
-    }
-    hoard.clear();
-    ::setrlimit(RLIMIT_NOFILE, &previous);
+    release();
     QVERIFY(QFileInfo::exists(m_path));
     Client next(m_path);
     QCOMPARE(next.send(command(u"spaces"_qs)).value(u"ok"_qs), true);
