@@ -11,6 +11,16 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace PlatformHost;
 
 namespace {
@@ -83,6 +93,52 @@ QJsonObject widgetNamed(const QJsonObject &windowsReply, const QString &objectNa
     return QJsonObject();
 }
 
+// A peer on the bare socket, as a hostile program would hold one: it reads only when asked to, and nothing buffers
+// for it in this process.
+class RawPeer
+{
+public:
+    explicit RawPeer(const QString &path)
+    {
+        m_descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        if (::connect(m_descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+            ::close(m_descriptor);
+            m_descriptor = -1;
+        }
+    }
+    ~RawPeer()
+    {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    RawPeer(const RawPeer &) = delete;
+    RawPeer &operator=(const RawPeer &) = delete;
+
+    bool isConnected() const { return m_descriptor >= 0; }
+    // False once the host has ended the connection.
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_descriptor, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) >= 0 || errno == EAGAIN;
+    }
+    // Whether the host has closed its end (what it sent before is skipped).
+    bool wasClosed()
+    {
+        char buffer[4096];
+        ssize_t count = 0;
+        while ((count = ::recv(m_descriptor, buffer, sizeof buffer, 0)) > 0) {
+        }
+        return count == 0 || (count < 0 && errno != EAGAIN);
+    }
+
+private:
+    int m_descriptor = -1;
+};
+
 } // namespace
 
 class tst_HostControl : public QObject
@@ -98,6 +154,9 @@ private Q_SLOTS:
     void badRequestsAreRefused();
     void anOverlongRequestEndsTheConnection();
     void theSocketIsOwnerOnlyAndNotTakenFromALiveHost();
+    void heldConnectionsPastTheCapLeaveRoomForANewClient();
+    void aClientThatNeverReadsIsDropped();
+    void runningOutOfDescriptorsKeepsTheSocket();
     void theScriptPrintsOneDocumentOrFails();
 
 private:
@@ -282,6 +341,90 @@ void tst_HostControl::theSocketIsOwnerOnlyAndNotTakenFromALiveHost()
     leftBehind.close();
     QVERIFY(second.listen(m_path));
     QCOMPARE(Client(m_path).send(command(u"spaces"_qs)).value(u"ok"_qs), true);
+}
+
+void tst_HostControl::heldConnectionsPastTheCapLeaveRoomForANewClient()
+{
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Too many control connections at once: closing the longest idle ones to make room");
+    // Each held connection would otherwise keep a descriptor of the process for ever.
+    std::vector<std::unique_ptr<RawPeer>> held;
+    for (qsizetype i = 0; i < HostControlServer::maximumConnections * 3; ++i) {
+        held.push_back(std::make_unique<RawPeer>(m_path));
+        QVERIFY(held.back()->isConnected());
+    }
+    QTRY_VERIFY(held.front()->wasClosed());
+    QCOMPARE(m_server->connectionCount(), HostControlServer::maximumConnections);
+
+    Client newcomer(m_path);
+    QCOMPARE(newcomer.send(command(u"spaces"_qs)).value(u"ok"_qs), true);
+    QVERIFY(m_server->isListening());
+    QVERIFY(QFileInfo::exists(m_path));
+    QVERIFY(m_server->connectionCount() <= HostControlServer::maximumConnections);
+}
+
+void tst_HostControl::aClientThatNeverReadsIsDropped()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Dropped a control connection that leaves its answers unread");
+    RawPeer hog(m_path);
+    QVERIFY(hog.isConnected());
+    // Fewer requests at a time than may wait at once, so that only the unread answers can end the connection.
+    const QByteArray requests = QByteArray("{\"command\":\"spaces\"}\n").repeated(200);
+    bool open = true;
+    for (int round = 0; round < 1000 && open; ++round) {
+        open = hog.send(requests);
+        QCoreApplication::processEvents();
+        open = open && m_server->connectionCount() > 0;
+    }
+    QVERIFY(!open);
+
+    Client next(m_path);
+    QCOMPARE(next.send(command(u"spaces"_qs)).value(u"ok"_qs), true);
+}
+
+void tst_HostControl::runningOutOfDescriptorsKeepsTheSocket()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Out of file descriptors: closing control connections as they come");
+    RawPeer waiting(m_path);
+    QVERIFY(waiting.isConnected());
+    // Use up every descriptor the process may have left, under a lowered limit.
+    rlimit previous{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    std::vector<int> hoard;
+    const auto release = [&] {
+        for (const int descriptor : hoard) {
+            ::close(descriptor);
+        }
+        hoard.clear();
+        ::setrlimit(RLIMIT_NOFILE, &previous);
+    };
+    const auto releaseOnFailure = qScopeGuard(release);
+    const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    QVERIFY(first >= 0);
+    hoard.push_back(first);
+    // Above every descriptor open now, the host's reserve among them: what the reserve frees is then one the
+    // process may use.
+    int highest = first;
+    for (const QString &entry : QDir(u"/proc/self/fd"_qs).entryList(QDir::Files | QDir::System)) {
+        highest = std::max(highest, entry.toInt());
+    }
+    rlimit lowered = previous;
+    lowered.rlim_cur = rlim_t(highest) + 8;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    int descriptor = -1;
+    while ((descriptor = ::dup(first)) >= 0) {
+        hoard.push_back(descriptor);
+    }
+    QCOMPARE(errno, EMFILE);
+
+    // The waiting connection is taken with the reserve and closed, rather than left to wake the host for ever.
+    QTRY_VERIFY(waiting.wasClosed());
+    QVERIFY(m_server->isListening());
+
+    release();
+    QVERIFY(QFileInfo::exists(m_path));
+    Client next(m_path);
+    QCOMPARE(next.send(command(u"spaces"_qs)).value(u"ok"_qs), true);
 }
 
 void tst_HostControl::theScriptPrintsOneDocumentOrFails()

@@ -35,6 +35,13 @@ AppDesktopStateStore::AppDesktopStateStore(const QString &filePath,
     , m_palette(DesktopPalette::defaultPalette())
 {
     Q_ASSERT(m_fileManager);
+    // One program per user writes the file, and it has not written yet: a temporary of its write pattern beside
+    // the file is what a process killed mid-save left behind.
+    if (hasUsableFilePath()) {
+        for (const QString &name : m_fileManager->removeLeftoverTemporaries(m_filePath)) {
+            m_boundary.report(QStringLiteral("Removed %1, left behind by an interrupted save").arg(name));
+        }
+    }
     applyLoadedState();
 }
 
