@@ -203,8 +203,7 @@ void tst_HostControl::everyCommandRoundTrips()
     QCOMPARE(ok(command(u"trust"_qs, {{u"trusted"_qs, false}})).value(u"trusted"_qs), false);
     QVERIFY(!m_desktop->isProcessTrusted());
     QCOMPARE(ok(command(u"trust"_qs, {{u"trusted"_qs, true}})).value(u"trusted"_qs), true);
-    QCOMPARE(ok(command(u"os-version"_qs, {{u"version"_qs, 27}})).value(u"version"_qs), 27);
-    QCOMPARE(m_desktop->operatingSystemMajorVersion(), 27);
+    ok(command(u"churn-identities"_qs));
 }
 
 void tst_HostControl::badRequestsAreRefused_data()
@@ -227,8 +226,10 @@ void tst_HostControl::badRequestsAreRefused_data()
     QTest::newRow("unknown key name") << QByteArray(R"({"command":"key","name":"F13"})")
                                       << u"key: no key \"F13\": use Return, Escape, Tab, Delete, Space, a letter or "
                                          u"a digit"_qs;
-    QTest::newRow("version out of range") << QByteArray(R"({"command":"os-version","version":5})")
-                                          << u"os-version: \"version\" must be a whole number from 10 to 99"_qs;
+    QTest::newRow("the version of a running system")
+        << QByteArray(R"({"command":"os-version","version":27})")
+        << u"os-version: the operating system's version is fixed for a run: set \"operatingSystemMajorVersion\" in "
+           u"the host's scenario ($XDG_CONFIG_HOME/verrow-desktop-host/scenario.json) and start again"_qs;
     QTest::newRow("trust as text") << QByteArray(R"({"command":"trust","trusted":"on"})")
                                    << u"trust: \"trusted\" must be true or false"_qs;
     QTest::newRow("the last desktop") << QByteArray() << u"remove-space: a display keeps its last desktop"_qs;
