@@ -2,8 +2,10 @@
 
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 
+#include <QBitmap>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QWindow>
 
 namespace QuilletKit {
@@ -26,6 +28,50 @@ void OverlayPanel::setAllowsKeyWindowParticipation(bool allows)
     }
     m_allowsKeyWindowParticipation = allows;
     setWindowFlagQuietly(Qt::WindowDoesNotAcceptFocus, !allows);
+}
+
+void OverlayPanel::setShapedByMask(bool shaped)
+{
+    if (m_shapedByMask == shaped) {
+        return;
+    }
+    m_shapedByMask = shaped;
+    if (shaped) {
+        QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
+    } else {
+        clearMask();
+    }
+}
+
+void OverlayPanel::updateShapeMask()
+{
+    if (!m_shapedByMask || size().isEmpty() || !m_contentView) {
+        return;
+    }
+    QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    // The content, not the panel, is rendered: the panel's own rendering is clipped by its current mask, and content
+    // that grew (a tray that opened) must widen it again.
+    m_contentView->render(&painted, m_contentView->pos(), QRegion(), QWidget::DrawChildren);
+    QImage shape(size(), QImage::Format_MonoLSB);
+    shape.setColorCount(2);
+    shape.setColor(0, qRgb(255, 255, 255));
+    shape.setColor(1, qRgb(0, 0, 0));
+    shape.fill(0);
+    // Faint anti-aliased edge pixels would show as dark fringes over a black background: they stay outside.
+    constexpr int visibleAlpha = 0x40;
+    for (int y = 0; y < painted.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
+        for (int x = 0; x < painted.width(); ++x) {
+            if (qAlpha(line[x]) >= visibleAlpha) {
+                shape.setPixel(x, y, 1);
+            }
+        }
+    }
+    const QRegion region(QBitmap::fromImage(shape));
+    if (region != mask()) {
+        setMask(region);
+    }
 }
 
 void OverlayPanel::setIgnoresMouseEvents(bool ignores)
@@ -65,6 +111,9 @@ void OverlayPanel::setContentView(QWidget *view)
         view->setParent(this);
         view->setGeometry(rect());
         view->show();
+    }
+    if (m_shapedByMask) {
+        QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
     }
 }
 
@@ -113,6 +162,11 @@ bool OverlayPanel::makeFirstResponder(QWidget *responder)
 
 bool OverlayPanel::event(QEvent *event)
 {
+    if (m_shapedByMask && event->type() == QEvent::UpdateRequest) {
+        const bool handled = QWidget::event(event);
+        updateShapeMask();
+        return handled;
+    }
     if (event->type() == QEvent::WindowActivate) {
         trace("became-key");
         trace("became-main");
@@ -128,6 +182,10 @@ void OverlayPanel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_contentView) {
         m_contentView->setGeometry(rect());
+    }
+    // Not from here: rendering sends the pending resize events, which would lead back here.
+    if (m_shapedByMask) {
+        QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
     }
 }
 
