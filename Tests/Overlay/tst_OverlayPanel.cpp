@@ -232,6 +232,7 @@ void tst_OverlayPanel::withoutTranslucencyThePanelIsShapedToWhatItPaints()
 
     const QRegion mask = panel.mask();
     QCOMPARE(mask.isEmpty(), !shaped);
+    QCOMPARE(panel.testAttribute(Qt::WA_TranslucentBackground), !shaped);
     if (!shaped) {
         return;
     }

@@ -1,11 +1,13 @@
 #include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
 
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
+#include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
 
 #include <QBitmap>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QWindow>
 
 namespace QuilletKit {
@@ -36,10 +38,22 @@ void OverlayPanel::setShapedByMask(bool shaped)
         return;
     }
     m_shapedByMask = shaped;
+    // Without a compositor the server shows a window with alpha as if opaque and ignores its shape: a shaped panel
+    // is an opaque window on a dark ground, which suits the translucent dark colours drawn on it. The visual is
+    // chosen when the native window is made, so this is set before the panel is first shown.
+    setAttribute(Qt::WA_TranslucentBackground, !shaped);
     if (shaped) {
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        setPalette(dark);
         QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
     } else {
+        setPalette(QPalette());
         clearMask();
+        if (QWindow *window = windowHandle(); window && window->handle() && !m_nativeShape.isEmpty()) {
+            WindowSystemTranslucency::applyShape(window, QRegion(rect()));
+        }
+        m_nativeShape = QRegion();
     }
 }
 
@@ -71,6 +85,12 @@ void OverlayPanel::updateShapeMask()
     const QRegion region(QBitmap::fromImage(shape));
     if (region != mask()) {
         setMask(region);
+    }
+    QWindow *window = windowHandle();
+    if (window && window->handle() && (region != m_nativeShape || window->winId() != m_nativeShapeWindow) &&
+        WindowSystemTranslucency::applyShape(window, region)) {
+        m_nativeShape = region;
+        m_nativeShapeWindow = window->winId();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -57,7 +58,8 @@ public:
     int collectionBehavior() const { return m_collectionBehavior; }
     void setCollectionBehavior(int behavior) { m_collectionBehavior = behavior; }
 
-    // Off by default. On: after every repaint the window's mask becomes the painted pixels.
+    // Off by default. On (before the panel is first shown): an opaque window on a dark ground whose shape becomes
+    // the content's painted pixels after every repaint.
     bool isShapedByMask() const { return m_shapedByMask; }
     void setShapedByMask(bool shaped);
 
@@ -97,6 +99,9 @@ private:
     bool m_allowsKeyWindowParticipation = false;
     bool m_ignoresMouseEvents = false;
     bool m_shapedByMask = false;
+    // What the window system was last given, and for which native window.
+    QRegion m_nativeShape;
+    WId m_nativeShapeWindow = 0;
     int m_windowLevel = 0;
     int m_collectionBehavior = 0;
     QRectF m_frame;
