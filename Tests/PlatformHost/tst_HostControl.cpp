@@ -187,14 +187,17 @@ void tst_HostControl::everyCommandRoundTrips()
     // Typing reaches the focused field of our active application's key window.
     m_desktop->application().makeKeyWindow(editor.windowHandle());
     m_desktop->application().activate();
-    ok(command(u"type"_qs, {{u"text"_qs, u"!"_qs}}));
+    // Outside the basic plane, and a family of four joined people (11 UTF-16 units): each arrives whole.
+    const QString typed = u"!\U0001F642\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_qs;
+    ok(command(u"type"_qs, {{u"text"_qs, typed}}));
     ok(command(u"key"_qs, {{u"name"_qs, u"Return"_qs}}));
-    QCOMPARE(name->text(), u"Work!"_qs);
+    const QString expected = u"Work"_qs + typed;
+    QCOMPARE(name->text(), expected);
     QCOMPARE(returns.size(), 1);
 
     reply = ok(command(u"windows"_qs));
     const QJsonObject field = widgetNamed(reply, u"name"_qs);
-    QCOMPARE(field.value(u"text"_qs), u"Work!"_qs);
+    QCOMPARE(field.value(u"text"_qs).toString(), expected);
     QCOMPARE(field.value(u"accessibleName"_qs), u"Desktop name"_qs);
     QVERIFY(editor.geometry().contains(rectangle(field.value(u"geometry"_qs)).toRect()));
     QVERIFY(!widgetNamed(reply, u"secret"_qs).isEmpty());
