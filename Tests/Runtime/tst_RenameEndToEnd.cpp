@@ -42,6 +42,8 @@ private:
     static std::optional<QString> storedName(const QString &stateFilePath, const DesktopIdentity &identity);
     static DesktopIdentity identityAt(const Runtime &f, int index);
     static QStringList shownNames(const Runtime &f);
+    // Starts the session, opens Mission Control and names the four desktops; answers the names.
+    static QStringList nameEveryDesktop(Runtime &f);
 };
 
 void tst_RenameEndToEnd::initTestCase()
@@ -74,6 +76,18 @@ QStringList tst_RenameEndToEnd::shownNames(const Runtime &f)
     QStringList names;
     for (const OverlayDesktop &desktop : f.overlayCoordinator.desktops()) {
         names.append(desktop.displayName());
+    }
+    return names;
+}
+
+QStringList tst_RenameEndToEnd::nameEveryDesktop(Runtime &f)
+{
+    f.start();
+    openMissionControl(f);
+    const QStringList names{QStringLiteral("Work"), QStringLiteral("Mail"), QStringLiteral("Music"),
+                            QStringLiteral("Play")};
+    for (int i = 0; i < names.size(); ++i) {
+        rename(f, i, names.at(i));
     }
     return names;
 }
@@ -253,13 +267,7 @@ void tst_RenameEndToEnd::anEmptyDraftClearsTheName()
 void tst_RenameEndToEnd::aDesktopAddedWhileClosedKeepsTheOtherNames()
 {
     Runtime f;
-    f.start();
-    openMissionControl(f);
-    const QStringList names{QStringLiteral("Work"), QStringLiteral("Mail"), QStringLiteral("Music"),
-                            QStringLiteral("Play")};
-    for (int i = 0; i < names.size(); ++i) {
-        rename(f, i, names.at(i));
-    }
+    const QStringList names = nameEveryDesktop(f);
     closeMissionControl(f);
 
     QVERIFY(f.desktop.addDesktop(0));
@@ -321,13 +329,7 @@ void tst_RenameEndToEnd::theLastNameSurvivesARestart()
 void tst_RenameEndToEnd::namesFollowPositionWhenEveryIdentityChanges()
 {
     Runtime f;
-    f.start();
-    openMissionControl(f);
-    const QStringList names{QStringLiteral("Work"), QStringLiteral("Mail"), QStringLiteral("Music"),
-                            QStringLiteral("Play")};
-    for (int i = 0; i < names.size(); ++i) {
-        rename(f, i, names.at(i));
-    }
+    const QStringList names = nameEveryDesktop(f);
     const DesktopIdentity first = identityAt(f, 0);
     closeMissionControl(f);
 
