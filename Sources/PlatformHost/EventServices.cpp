@@ -238,8 +238,8 @@ void EventServices::simulate_keyStroke(const KeyStroke &stroke)
 
 void EventServices::simulate_typing(const QString &text)
 {
-    for (const QChar character : text) {
-        simulate_keyStroke(keyStrokeForCharacter(character));
+    for (const KeyStroke &stroke : keyStrokesForText(text)) {
+        simulate_keyStroke(stroke);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QThread>
 
@@ -51,6 +52,11 @@ SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, Concurrency::Schedu
 
 SimulatedDesktop::~SimulatedDesktop() = default;
 
+quint32 SimulatedDesktop::randomIdentitySeed()
+{
+    return QRandomGenerator::system()->generate();
+}
+
 QString SimulatedDesktop::defaultStateFolder()
 {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
@@ -73,6 +79,7 @@ void SimulatedDesktop::loadScenario(const Scenario &scenario)
     {
         QMutexLocker locker(&m_mutex);
         m_scenario = scenario.normalised();
+        m_tree.forgetIdentitiesOfGoneSpaces(m_scenario);
         rebuildDock();
     }
     Q_EMIT screensChanged();
@@ -152,6 +159,9 @@ void SimulatedDesktop::openMissionControl()
                                       QStringLiteral("Mission Control")};
         m_launcherPid = launcher.pid;
         m_scenario.applications.append(launcher);
+        if (std::exchange(m_renewIdentitiesAtOpening, false) || m_scenario.churnIdentities) {
+            m_tree.renewIdentities();
+        }
         rebuildMissionControl();
     }
     Q_EMIT missionControlOpenChanged();
@@ -255,6 +265,13 @@ void SimulatedDesktop::switchToSpace(int displayIndex, int spaceIndex)
     postActiveSpaceChange();
 }
 
+void SimulatedDesktop::churnIdentities()
+{
+    assertMainThread();
+    QMutexLocker locker(&m_mutex);
+    m_renewIdentitiesAtOpening = true;
+}
+
 std::optional<int> SimulatedDesktop::addDesktop(int displayIndex)
 {
     assertMainThread();
@@ -296,6 +313,7 @@ bool SimulatedDesktop::removeSpace(int displayIndex, int spaceIndex)
             return false;
         }
         display.spaces.removeAt(spaceIndex);
+        m_tree.forgetIdentitiesOfGoneSpaces(m_scenario);
         if (spaceIndex < display.currentSpace) {
             --display.currentSpace;
         } else if (spaceIndex == display.currentSpace) {

@@ -2,6 +2,7 @@
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 #include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWindow>
@@ -25,7 +26,30 @@ private Q_SLOTS:
     void firstClickReachesTheControlOfAnInactivePanel();
     void contentFillsThePanelAndOldContentGoesLater();
     void releasedPanelIsHiddenAtOnce();
+    void withoutTranslucencyThePanelIsShapedToWhatItPaints_data();
+    void withoutTranslucencyThePanelIsShapedToWhatItPaints();
 };
+
+namespace {
+
+// A capsule across the top of the widget, `height` tall, as the labels and the colour tray paint themselves.
+class Capsule : public QWidget
+{
+public:
+    int height = 20;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 184));
+        painter.drawRoundedRect(QRectF(0, 0, width(), height), height / 2.0, height / 2.0);
+    }
+};
+
+} // namespace
 
 void tst_OverlayPanel::cleanup()
 {
@@ -186,6 +210,46 @@ void tst_OverlayPanel::releasedPanelIsHiddenAtOnce()
     QVERIFY(!watched->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!watched);
+}
+
+void tst_OverlayPanel::withoutTranslucencyThePanelIsShapedToWhatItPaints_data()
+{
+    QTest::addColumn<bool>("shaped");
+    QTest::newRow("without a compositor") << true;
+    QTest::newRow("with a compositor: nothing changes") << false;
+}
+
+void tst_OverlayPanel::withoutTranslucencyThePanelIsShapedToWhatItPaints()
+{
+    QFETCH(bool, shaped);
+    OverlayPanel panel;
+    panel.setShapedByMask(shaped);
+    panel.resize(200, 60);
+    auto *capsule = new Capsule;
+    panel.setContentView(capsule);
+    panel.orderFrontRegardless();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    const QRegion mask = panel.mask();
+    QCOMPARE(mask.isEmpty(), !shaped);
+    QCOMPARE(panel.testAttribute(Qt::WA_TranslucentBackground), !shaped);
+    if (!shaped) {
+        return;
+    }
+    QVERIFY(mask.contains(QPoint(100, 10)));
+    QVERIFY(mask.contains(QPoint(10, 10)));
+    // The rounded corners and what lies below the capsule are cut away.
+    QVERIFY(!mask.contains(QPoint(0, 0)));
+    QVERIFY(!mask.contains(QPoint(199, 19)));
+    QVERIFY(!mask.contains(QPoint(100, 40)));
+
+    // Content that grows after a repaint widens the shape again.
+    capsule->height = 50;
+    capsule->update();
+    QTRY_VERIFY(panel.mask().contains(QPoint(100, 40)));
+
+    panel.setShapedByMask(false);
+    QVERIFY(panel.mask().isEmpty());
 }
 
 QTEST_MAIN(tst_OverlayPanel)

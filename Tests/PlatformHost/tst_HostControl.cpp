@@ -246,14 +246,17 @@ void tst_HostControl::everyCommandRoundTrips()
     // Typing reaches the focused field of our active application's key window.
     m_desktop->application().makeKeyWindow(editor.windowHandle());
     m_desktop->application().activate();
-    ok(command(u"type"_qs, {{u"text"_qs, u"!"_qs}}));
+    // Outside the basic plane, and a family of four joined people (11 UTF-16 units): each arrives whole.
+    const QString typed = u"!\U0001F642\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_qs;
+    ok(command(u"type"_qs, {{u"text"_qs, typed}}));
     ok(command(u"key"_qs, {{u"name"_qs, u"Return"_qs}}));
-    QCOMPARE(name->text(), u"Work!"_qs);
+    const QString expected = u"Work"_qs + typed;
+    QCOMPARE(name->text(), expected);
     QCOMPARE(returns.size(), 1);
 
     reply = ok(command(u"windows"_qs));
     const QJsonObject field = widgetNamed(reply, u"name"_qs);
-    QCOMPARE(field.value(u"text"_qs), u"Work!"_qs);
+    QCOMPARE(field.value(u"text"_qs).toString(), expected);
     QCOMPARE(field.value(u"accessibleName"_qs), u"Desktop name"_qs);
     QVERIFY(editor.geometry().contains(rectangle(field.value(u"geometry"_qs)).toRect()));
     QVERIFY(!widgetNamed(reply, u"secret"_qs).isEmpty());
@@ -262,8 +265,7 @@ void tst_HostControl::everyCommandRoundTrips()
     QCOMPARE(ok(command(u"trust"_qs, {{u"trusted"_qs, false}})).value(u"trusted"_qs), false);
     QVERIFY(!m_desktop->isProcessTrusted());
     QCOMPARE(ok(command(u"trust"_qs, {{u"trusted"_qs, true}})).value(u"trusted"_qs), true);
-    QCOMPARE(ok(command(u"os-version"_qs, {{u"version"_qs, 27}})).value(u"version"_qs), 27);
-    QCOMPARE(m_desktop->operatingSystemMajorVersion(), 27);
+    ok(command(u"churn-identities"_qs));
 }
 
 void tst_HostControl::badRequestsAreRefused_data()
@@ -286,8 +288,10 @@ void tst_HostControl::badRequestsAreRefused_data()
     QTest::newRow("unknown key name") << QByteArray(R"({"command":"key","name":"F13"})")
                                       << u"key: no key \"F13\": use Return, Escape, Tab, Delete, Space, a letter or "
                                          u"a digit"_qs;
-    QTest::newRow("version out of range") << QByteArray(R"({"command":"os-version","version":5})")
-                                          << u"os-version: \"version\" must be a whole number from 10 to 99"_qs;
+    QTest::newRow("the version of a running system")
+        << QByteArray(R"({"command":"os-version","version":27})")
+        << u"os-version: the operating system's version is fixed for a run: set \"operatingSystemMajorVersion\" in "
+           u"the host's scenario ($XDG_CONFIG_HOME/verrow-desktop-host/scenario.json) and start again"_qs;
     QTest::newRow("trust as text") << QByteArray(R"({"command":"trust","trusted":"on"})")
                                    << u"trust: \"trusted\" must be true or false"_qs;
     QTest::newRow("the last desktop") << QByteArray() << u"remove-space: a display keeps its last desktop"_qs;

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,9 @@ namespace QuilletKit {
 // The one window class of the Mission Control overlay: frameless, translucent, above other windows, shown
 // without taking the keyboard, and able to become the key window only while it allows it. Clicks reach the
 // control under the pointer even while the panel is not active, as Qt delivers them.
+//
+// Where the window system cannot show translucent windows, a panel set to be shaped by a mask clips its window to
+// what its content paints, so that rounded outlines do not sit in a black rectangle.
 //
 // The window level and the collection behaviour (on which desktops and in which cycles the window takes part)
 // are ideas of the platform's window server that Qt has no words for: the panel records them as properties,
@@ -54,6 +58,11 @@ public:
     int collectionBehavior() const { return m_collectionBehavior; }
     void setCollectionBehavior(int behavior) { m_collectionBehavior = behavior; }
 
+    // Off by default. On (before the panel is first shown): an opaque window on a dark ground whose shape becomes
+    // the content's painted pixels after every repaint.
+    bool isShapedByMask() const { return m_shapedByMask; }
+    void setShapedByMask(bool shaped);
+
     bool canBecomeKeyWindow() const { return m_allowsKeyWindowParticipation; }
     bool canBecomeMainWindow() const { return m_allowsKeyWindowParticipation; }
 
@@ -82,12 +91,17 @@ protected:
 
 private:
     void setWindowFlagQuietly(Qt::WindowType flag, bool on);
+    void updateShapeMask();
     void trace(const char *what) const;
 
     QString m_debugID = QStringLiteral("unknown");
     DebugLogger m_debugLogger;
     bool m_allowsKeyWindowParticipation = false;
     bool m_ignoresMouseEvents = false;
+    bool m_shapedByMask = false;
+    // What the window system was last given, and for which native window.
+    QRegion m_nativeShape;
+    WId m_nativeShapeWindow = 0;
     int m_windowLevel = 0;
     int m_collectionBehavior = 0;
     QRectF m_frame;

@@ -1,6 +1,7 @@
 #include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
 
 #include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
+#include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
 
 namespace QuilletKit {
 
@@ -30,6 +31,8 @@ std::shared_ptr<OverlayPanelAPI> SystemOverlayPanelFactory::makeUnavailablePanel
 
 std::shared_ptr<OverlayPanel> SystemOverlayPanelFactory::share(OverlayPanel *panel)
 {
+    // Asked per panel: a compositor can start or stop while the program runs.
+    panel->setShapedByMask(!WindowSystemTranslucency::isAvailable());
     return std::shared_ptr<OverlayPanel>(panel, [](OverlayPanel *released) {
         released->hide();
         released->deleteLater();
