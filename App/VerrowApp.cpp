@@ -15,11 +15,14 @@
 #include "QuilletKit/Overlay/Editing/QuartzOverlayPointerInterceptionController.h"
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
 #include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/Platform/WorkspaceSystemSettingsOpener.h"
 #include "QuilletKit/Runtime/DebugLogStore.h"
 #include "QuilletKit/Runtime/DiscardingLogger.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
 #include "QuilletKit/Runtime/ProductIdentity.h"
 #include "QuilletKit/Runtime/QuilletSession.h"
+#include "QuilletKit/System/SystemApplication.h"
+#include "QuilletKit/System/SystemWorkspaceAPI.h"
 
 #include "Corvane/BrowserLaunching.h"
 #include "PlatformHost/SimulatedDesktop.h"
@@ -80,12 +83,15 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
     record(QStringLiteral("DebugLogStore"));
     auto telemetry = std::make_unique<MissionControlOpenTelemetry>(m_platform.scheduler, discardTraceLine);
     record(QStringLiteral("MissionControlOpenTelemetry"));
+    // Every window of ours tells the window server its level and comes to the front through it.
+    auto application = std::make_shared<SystemApplication>(desktop.application());
     // Shared by the session's runtime, its thumbnail frame service and the hit reader.
     ActiveDesktopReader activeDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()));
     record(QStringLiteral("ActiveDesktopReader"));
     // One presenter shows the labels for the session and the window-drop target for the pointer tap.
-    std::unique_ptr<WindowOverlayPresenter> overlayPresenter = WindowOverlayPresenter::create(
-        m_platform.scheduler, std::make_shared<AppKitScreenSource>(desktop), telemetry.get(), discardTraceLine);
+    std::unique_ptr<WindowOverlayPresenter> overlayPresenter =
+        WindowOverlayPresenter::create(m_platform.scheduler, std::make_shared<AppKitScreenSource>(desktop), application,
+                                       telemetry.get(), discardTraceLine);
     record(QStringLiteral("WindowOverlayPresenter"));
     DockMissionControlAccessibilitySnapshotReader snapshotReader(desktop);
     record(QStringLiteral("DockMissionControlAccessibilitySnapshotReader"));
@@ -128,6 +134,10 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         .debugFeaturesEnabled = false,
         .browser = std::move(browser),
         .menuBarPresenter = m_platform.makeMenuBarPresenter(),
+        .application = application,
+        .windowServer = application,
+        .settingsOpener =
+            std::make_shared<WorkspaceSystemSettingsOpener>(std::make_shared<SystemWorkspaceAPI>(desktop.workspace())),
     };
     auto session = std::make_unique<QuilletSession>(
         QuilletSession::System{desktop, m_platform.scheduler, m_platform.executor}, std::move(services));

@@ -38,6 +38,7 @@
 #include "QuilletKit/Runtime/LaunchAtLoginStore.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
 #include "QuilletKit/Runtime/SystemLaunchAtLoginController.h"
+#include "QuilletKit/System/SystemApplication.h"
 #include "Support/ManualWallClock.h"
 #include "Support/VirtualBackgroundExecutor.h"
 #include "Support/VirtualScheduler.h"
@@ -264,12 +265,13 @@ public:
             return false;
         }
         windows =
-            WindowOverlayPresenter::create(scheduler, std::make_shared<AppKitScreenSource>(desktop), &telemetry, {});
+            WindowOverlayPresenter::create(scheduler, std::make_shared<AppKitScreenSource>(desktop),
+                                           std::make_shared<SystemApplication>(desktop.application()), &telemetry, {});
         presenter.inner = windows.get();
         pointerTap = std::make_unique<QuartzOverlayPointerInterceptionController>(
             std::make_shared<AppKitScreenFrameReader>(desktop), DockMissionControlAccessibilitySnapshotReader(desktop),
-            [this](const std::optional<QRectF> &target) { presenter.showNativeDropTarget(target); }, false,
-            MissionControlHitReader(desktop, spaceReader), spaceReader,
+            [this](const std::optional<QRectF> &target) { presenter.showNativeDropTarget(target); },
+            options.operatingSystemMajorVersion == 27, MissionControlHitReader(desktop, spaceReader), spaceReader,
             std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), scheduler, executor);
         keyboard = std::make_unique<AppKitOverlayInteractionSessionController>(
             AppKitOverlayInteractionSessionController::SystemInterfaces{

@@ -16,9 +16,7 @@
 #include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
 #include "QuilletKit/Permissions/AccessibilityPermissionGateController.h"
 #include "QuilletKit/Permissions/PermissionStatusCoordinator.h"
-#include "QuilletKit/Permissions/SystemApplicationActivation.h"
 #include "QuilletKit/Platform/UserDefaults.h"
-#include "QuilletKit/Platform/WorkspaceSystemSettingsOpener.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
 #include "QuilletKit/Runtime/AppRuntimeOverlayVisualCoordinator.h"
 #include "QuilletKit/Runtime/AppRuntimeRefreshCoordinator.h"
@@ -57,6 +55,7 @@ QuilletSession::QuilletSession(const System &system, Services services)
     : m_system(system)
 {
     Q_ASSERT(services.desktopStateStore && services.overlayPresenter && services.menuBarPresenter);
+    Q_ASSERT(services.application && services.windowServer && services.settingsOpener);
     const int operatingSystemMajorVersion = system.desktop.operatingSystemMajorVersion();
     // The program's own settings; the runtime and the updater read theirs from here.
     m_defaults = std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::defaultFilePath());
@@ -68,12 +67,12 @@ QuilletSession::QuilletSession(const System &system, Services services)
         std::make_shared<DockMissionControlAccessibilitySnapshotReader>(services.missionControlSnapshotReader),
         services.activeDesktopReader, operatingSystemMajorVersion, system.executor);
     m_browser = std::move(services.browser);
-    m_settingsOpener = std::make_shared<WorkspaceSystemSettingsOpener>();
+    m_settingsOpener = std::move(services.settingsOpener);
     m_overlayCoordinator = std::make_unique<OverlayCoordinator>(*m_settingsOpener, discardTraceLine);
     m_permissionGateway = std::move(services.permissionGateway);
     m_permissionGate = std::make_unique<AccessibilityPermissionGateController>(
         PermissionStatusCoordinator(m_permissionGateway), permissionPollInterval, permissionGrantedDisplayDuration,
-        system.scheduler, m_settingsOpener, std::make_shared<SystemApplicationActivation>());
+        system.scheduler, m_settingsOpener, std::move(services.application), std::move(services.windowServer));
 
     m_overlayPresenter = std::move(services.overlayPresenter);
     m_debugLogStore = std::move(services.debugLogStore);

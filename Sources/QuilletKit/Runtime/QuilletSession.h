@@ -26,6 +26,7 @@ class AccessibilityMissionControlThumbnailFrameService;
 class AccessibilityPermissionGateController;
 class AccessibilityPermissionGateway;
 class ActiveSpaceNotificationAPI;
+class ApplicationActivating;
 class AppDesktopStateStore;
 class AppRuntime;
 class AppRuntimeOverlayVisualCoordinator;
@@ -41,6 +42,7 @@ class OverlayPointerInterceptionControlling;
 class OverlayPresenting;
 class SystemSettingsOpening;
 class UserDefaults;
+class WindowServerAPI;
 
 // Owns the running application: every service the composition root built over the operating system, and all that
 // depends only on them, down to the runtime. start() sets the observation going and schedules the start-up work
@@ -75,6 +77,11 @@ public:
         bool debugFeaturesEnabled = false;
         std::unique_ptr<Corvane::BrowserLaunching> browser;
         std::unique_ptr<MenuBarPresenting> menuBarPresenter;
+        // The application as the permission gate activates it, the window server its window goes through, and
+        // where the settings links open.
+        std::shared_ptr<ApplicationActivating> application;
+        std::shared_ptr<WindowServerAPI> windowServer;
+        std::shared_ptr<SystemSettingsOpening> settingsOpener;
     };
 
     QuilletSession(const System &system, Services services);

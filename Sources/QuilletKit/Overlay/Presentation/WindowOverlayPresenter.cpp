@@ -58,12 +58,14 @@ WindowOverlayPresenter::~WindowOverlayPresenter()
 
 std::unique_ptr<WindowOverlayPresenter> WindowOverlayPresenter::create(Concurrency::Scheduler &scheduler,
                                                                        std::shared_ptr<const ScreenFrameSource> screens,
+                                                                       std::shared_ptr<WindowServerAPI> windowServer,
                                                                        MissionControlOpenTelemetry *telemetry,
                                                                        DebugLogger debugLogger)
 {
-    return std::make_unique<WindowOverlayPresenter>(std::make_unique<SystemOverlayPanelFactory>(),
-                                                    std::make_unique<MissionControlDebugOverlayPanelController>(),
-                                                    scheduler, std::move(screens), telemetry, std::move(debugLogger));
+    return std::make_unique<WindowOverlayPresenter>(
+        std::make_unique<SystemOverlayPanelFactory>(std::move(windowServer)),
+        std::make_unique<MissionControlDebugOverlayPanelController>(), scheduler, std::move(screens), telemetry,
+        std::move(debugLogger));
 }
 
 std::unique_ptr<WindowOverlayPresenter>

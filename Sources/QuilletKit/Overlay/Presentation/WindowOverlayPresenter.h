@@ -24,6 +24,7 @@ class OverlayDesktop;
 class OverlayPanelAPI;
 class OverlayPanelFactory;
 class ScreenFrameSource;
+class WindowServerAPI;
 
 // Where the drop-target panel was last left visible; none while it is hidden.
 struct NativeDropPanelOutputTracker
@@ -55,9 +56,10 @@ public:
                            MissionControlOpenTelemetry *telemetry, DebugLogger debugLogger);
     ~WindowOverlayPresenter() override;
 
-    // Over real windows and the debug overlay's panel controller.
+    // Over real windows, registered with `windowServer`, and the debug overlay's panel controller.
     static std::unique_ptr<WindowOverlayPresenter> create(Concurrency::Scheduler &scheduler,
                                                           std::shared_ptr<const ScreenFrameSource> screens,
+                                                          std::shared_ptr<WindowServerAPI> windowServer,
                                                           MissionControlOpenTelemetry *telemetry,
                                                           DebugLogger debugLogger);
     // Over in-memory panels and a debug overlay that does nothing; no telemetry, no logger.
