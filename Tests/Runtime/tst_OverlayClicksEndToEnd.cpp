@@ -54,6 +54,7 @@ private Q_SLOTS:
     void initTestCase();
     void clicksAnywhereOnALabelStayInTheOverlay_data();
     void clicksAnywhereOnALabelStayInTheOverlay();
+    void aPointerTapTurnedOffForSlownessComesBackWithTheNextPass();
 };
 
 void tst_OverlayClicksEndToEnd::initTestCase()
@@ -147,6 +148,39 @@ void tst_OverlayClicksEndToEnd::clicksAnywhereOnALabelStayInTheOverlay()
     QVERIFY(stillOpen());
     QCOMPARE(f.overlayCoordinator.desktops().at(1).colorSelection().slotID, chosen.slot.id);
     QVERIFY(presses.receivers.isEmpty());
+}
+
+void tst_OverlayClicksEndToEnd::aPointerTapTurnedOffForSlownessComesBackWithTheNextPass()
+{
+    Options options;
+    options.realOverlay = true;
+    Runtime f(options);
+    f.start();
+    f.advance(600ms);
+    f.desktop.openMissionControl();
+    f.advance(100ms);
+    const OverlayDesktopLayout label = f.presenter.layouts.first();
+    SlowablePointerQuartzAPI &tap = *f.pointerQuartz;
+
+    // One press costs the tap's callback longer than the window server waits: it turns the tap off and says so.
+    tap.nextCallbackCost = PlatformHost::EventServices::tapTimeout + 1ms;
+    tap.heard.clear();
+    const int enabledBefore = tap.enableCount;
+    f.desktop.events().simulate_click(f.rawLocation(label.textFrame.center()));
+    f.scheduler.runPending();
+    QCOMPARE(tap.heard,
+             (QList<QuartzEventType>{QuartzEventType::leftMouseDown, QuartzEventType::tapDisabledByTimeout}));
+    QVERIFY(f.desktop.isMissionControlOpen());
+
+    // The next visual pass re-arms the tap, which turns it back on: a click on the toggle is the tap's again.
+    f.advance(20ms);
+    QVERIFY(tap.enableCount > enabledBefore);
+    f.desktop.events().simulate_click(f.rawLocation(label.editToggleFrame.center()));
+    f.advance(50ms);
+    QCOMPARE(f.overlayCoordinator.activeEditIdentity(), label.identity());
+    QCOMPARE(f.overlayCoordinator.activeEditActivationSource(),
+             std::optional(OverlayEditingActivationSource::pointerCapture));
+    QVERIFY(f.desktop.isMissionControlOpen());
 }
 
 QTEST_MAIN(tst_OverlayClicksEndToEnd)
