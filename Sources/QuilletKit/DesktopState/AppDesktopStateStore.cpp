@@ -77,10 +77,9 @@ void AppDesktopStateStore::applyLoadedState()
     if (!hasUsableFilePath()) {
         m_boundary.report(QStringLiteral("No usable location for the persisted desktop model; keeping it in memory"));
     }
-    const SanitizedPersistedState loaded = hasUsableFilePath()
-                                               ? PersistedStateLoader::loadPersistedState(m_filePath, *m_fileManager,
-                                                                                          m_boundary)
-                                               : SanitizedPersistedState{};
+    const SanitizedPersistedState loaded =
+        hasUsableFilePath() ? PersistedStateLoader::loadPersistedState(m_filePath, *m_fileManager, m_boundary)
+                            : SanitizedPersistedState{};
     m_backupBeforeReplacing = loaded.needsBackupBeforeReplacing();
     setAXOverlayRecords(loaded.records);
     setPalette(loaded.palette);
@@ -216,7 +215,9 @@ bool AppDesktopStateStore::persistDurableState(const std::optional<ChangeEvent> 
     // Encoding into a QJsonDocument cannot fail, so there is no encoding failure to report here.
     const QByteArray encoded = PersistedAppDesktopModel::fromRecords(m_axOverlayRecords).encode();
 
+    // A file that could not be moved aside is kept unchanged: the write fails like any other.
     if (m_backupBeforeReplacing && !backUpUnusableFile()) {
+        m_boundary.report(QStringLiteral("Failed to write persisted desktop model"));
         return false;
     }
     if (!hasUsableFilePath() || !m_fileManager->createDirectory(QFileInfo(m_filePath).path()) ||
