@@ -55,6 +55,23 @@ private Q_SLOTS:
     void clicksAnywhereOnALabelStayInTheOverlay_data();
     void clicksAnywhereOnALabelStayInTheOverlay();
     void aPointerTapTurnedOffForSlownessComesBackWithTheNextPass();
+
+private:
+    static Options realOverlay(int version)
+    {
+        Options options;
+        options.realOverlay = true;
+        options.operatingSystemMajorVersion = version;
+        return options;
+    }
+    // Started, settled, and Mission Control open with the labels up.
+    static void openMissionControl(Runtime &f)
+    {
+        f.start();
+        f.advance(600ms);
+        f.desktop.openMissionControl();
+        f.advance(100ms);
+    }
 };
 
 void tst_OverlayClicksEndToEnd::initTestCase()
@@ -73,14 +90,8 @@ void tst_OverlayClicksEndToEnd::clicksAnywhereOnALabelStayInTheOverlay_data()
 void tst_OverlayClicksEndToEnd::clicksAnywhereOnALabelStayInTheOverlay()
 {
     QFETCH(int, version);
-    Options options;
-    options.realOverlay = true;
-    options.operatingSystemMajorVersion = version;
-    Runtime f(options);
-    f.start();
-    f.advance(600ms);
-    f.desktop.openMissionControl();
-    f.advance(100ms);
+    Runtime f(realOverlay(version));
+    openMissionControl(f);
     QCOMPARE(f.presenter.layouts.size(), 4);
     const int currentSpace = f.desktop.scenario().displays.first().currentSpace;
     // The second label: its thumbnail is not the current desktop, so a click that fell through would switch.
@@ -152,13 +163,8 @@ void tst_OverlayClicksEndToEnd::clicksAnywhereOnALabelStayInTheOverlay()
 
 void tst_OverlayClicksEndToEnd::aPointerTapTurnedOffForSlownessComesBackWithTheNextPass()
 {
-    Options options;
-    options.realOverlay = true;
-    Runtime f(options);
-    f.start();
-    f.advance(600ms);
-    f.desktop.openMissionControl();
-    f.advance(100ms);
+    Runtime f(realOverlay(26));
+    openMissionControl(f);
     const OverlayDesktopLayout label = f.presenter.layouts.first();
     SlowablePointerQuartzAPI &tap = *f.pointerQuartz;
 
