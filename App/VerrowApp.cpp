@@ -1,28 +1,37 @@
 #include "App/VerrowApp.h"
 
 #include "QuilletKit/CrashReports/CrashCapturing.h"
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/DesktopState/DesktopStateFileManager.h"
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
 #include "QuilletKit/MenuBar/MenuBarPresenting.h"
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
-#include "QuilletKit/MissionControl/AppKitScreenSource.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
+#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayPanelController.h"
 #include "QuilletKit/Overlay/Editing/AppKitOverlayInteractionSessionController.h"
-#include "QuilletKit/Overlay/Editing/OverlayPointerQuartzAPI.h"
 #include "QuilletKit/Overlay/Editing/QuartzOverlayPointerInterceptionController.h"
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
-#include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 #include "QuilletKit/Platform/WorkspaceSystemSettingsOpener.h"
 #include "QuilletKit/Runtime/DebugLogStore.h"
 #include "QuilletKit/Runtime/DiscardingLogger.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
 #include "QuilletKit/Runtime/QuilletSession.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
+#include "QuilletKit/System/AppKitScreenSource.h"
+#include "QuilletKit/System/SystemAccessibilityPermissionGateway.h"
 #include "QuilletKit/System/SystemApplication.h"
+#include "QuilletKit/System/SystemActiveSpaceNotificationAPI.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
+#include "QuilletKit/System/SystemDockActivationAPI.h"
+#include "QuilletKit/System/SystemMissionControlHitAccessibilityAPI.h"
+#include "QuilletKit/System/SystemMissionControlRepairAPI.h"
+#include "QuilletKit/System/SystemOverlayInteractionQuartzAPI.h"
+#include "QuilletKit/System/SystemOverlayInteractionSystemAPI.h"
+#include "QuilletKit/System/SystemOverlayPointerQuartzAPI.h"
 #include "QuilletKit/System/SystemWorkspaceAPI.h"
+#include "QuilletKit/System/SystemWorkspaceLaunchNotificationAPI.h"
 
 #include "Corvane/BrowserLaunching.h"
 #include "PlatformHost/SimulatedDesktop.h"
@@ -75,6 +84,7 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
     const QString stateFilePath = ProductIdentity::defaultStateFilePath();
     // The host owns the Spaces preferences file; the user's real home is never written.
     const QString spacesConfigurationFilePath = desktop.spacesPreferencesFilePath();
+    const int operatingSystemMajorVersion = desktop.operatingSystemMajorVersion();
 
     auto desktopStateStore =
         std::make_unique<AppDesktopStateStore>(stateFilePath, DesktopStateFileManager::createSystem());
@@ -89,22 +99,30 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
     ActiveDesktopReader activeDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()));
     record(QStringLiteral("ActiveDesktopReader"));
     // One presenter shows the labels for the session and the window-drop target for the pointer tap.
-    std::unique_ptr<WindowOverlayPresenter> overlayPresenter =
-        WindowOverlayPresenter::create(m_platform.scheduler, std::make_shared<AppKitScreenSource>(desktop), application,
-                                       telemetry.get(), discardTraceLine);
+    MissionControlOpenTelemetry *openTelemetry = telemetry.get();
+    std::unique_ptr<WindowOverlayPresenter> overlayPresenter = WindowOverlayPresenter::create(
+        m_platform.scheduler, std::make_shared<AppKitScreenSource>(desktop), application,
+        std::make_unique<MissionControlDebugOverlayPanelController>(),
+        [openTelemetry](int panelCount) { openTelemetry->markVisibleOverlay(panelCount); }, discardTraceLine);
     record(QStringLiteral("WindowOverlayPresenter"));
-    DockMissionControlAccessibilitySnapshotReader snapshotReader(desktop);
+    DockMissionControlAccessibilitySnapshotReader snapshotReader(std::make_shared<SystemDockAccessibilityAPI>(desktop),
+                                                                 operatingSystemMajorVersion);
     record(QStringLiteral("DockMissionControlAccessibilitySnapshotReader"));
     auto permissionGateway = std::make_shared<SystemAccessibilityPermissionGateway>(desktop.accessibility());
     record(QStringLiteral("SystemAccessibilityPermissionGateway"));
-    auto interactionSessionController =
-        std::make_unique<AppKitOverlayInteractionSessionController>(desktop, m_platform.scheduler, discardTraceLine);
+    auto interactionSessionController = std::make_unique<AppKitOverlayInteractionSessionController>(
+        AppKitOverlayInteractionSessionController::SystemInterfaces{
+            std::make_shared<SystemDockActivationAPI>(desktop),
+            std::make_shared<SystemOverlayInteractionSystemAPI>(desktop),
+            std::make_shared<SystemOverlayInteractionQuartzAPI>(desktop),
+            std::make_shared<SystemMissionControlRepairAPI>(desktop)},
+        m_platform.scheduler, discardTraceLine);
     record(QStringLiteral("AppKitOverlayInteractionSessionController"));
-    MissionControlHitReader hitReader(desktop, activeDesktopReader);
+    MissionControlHitReader hitReader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop),
+                                      activeDesktopReader);
     record(QStringLiteral("MissionControlHitReader"));
-    auto screenFrameReader = std::make_shared<AppKitScreenFrameReader>(desktop);
+    auto screenFrameReader = std::make_shared<AppKitScreenFrameReader>(std::make_shared<AppKitScreenSource>(desktop));
     record(QStringLiteral("AppKitScreenFrameReader"));
-    const int operatingSystemMajorVersion = desktop.operatingSystemMajorVersion();
     // The pointer controller's own: it must not share the session's reader.
     ActiveDesktopReader pointerDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()));
     record(QStringLiteral("ActiveDesktopReader"));
@@ -118,7 +136,7 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         operatingSystemMajorVersion == 27, hitReader, pointerDesktopReader,
         std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), m_platform.scheduler, m_platform.executor);
     record(QStringLiteral("QuartzOverlayPointerInterceptionController"));
-    auto browser = std::make_unique<Corvane::NoOpBrowserLauncher>();
+    m_browser = std::make_unique<Corvane::NoOpBrowserLauncher>();
     record(QStringLiteral("BrowserLauncher"));
 
     QuilletSession::Services services{
@@ -132,17 +150,26 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         .debugLogStore = std::move(debugLogStore),
         .missionControlOpenTelemetry = std::move(telemetry),
         .debugFeaturesEnabled = false,
-        .browser = std::move(browser),
-        .menuBarPresenter = m_platform.makeMenuBarPresenter(),
+        .activeSpaceNotifications = std::make_unique<SystemActiveSpaceNotificationAPI>(desktop.workspace()),
+        .launchNotifications = std::make_shared<SystemWorkspaceLaunchNotificationAPI>(desktop.workspace()),
         .application = application,
         .windowServer = application,
         .settingsOpener =
             std::make_shared<WorkspaceSystemSettingsOpener>(std::make_shared<SystemWorkspaceAPI>(desktop.workspace())),
     };
     auto session = std::make_unique<QuilletSession>(
-        QuilletSession::System{desktop, m_platform.scheduler, m_platform.executor}, std::move(services));
+        QuilletSession::System{m_platform.scheduler, m_platform.executor, operatingSystemMajorVersion},
+        std::move(services));
     record(QStringLiteral("QuilletSession"));
     session->start(spacesConfigurationFilePath);
     record(QStringLiteral("QuilletSession.start"));
     return session;
+}
+
+std::unique_ptr<MenuBarPresenting> VerrowApp::startMenuBar(QuilletSession &session)
+{
+    std::unique_ptr<MenuBarPresenting> menuBar = m_platform.makeMenuBarPresenter();
+    menuBar->start(
+        MenuBarContent{&session.runtime(), &session.desktopStateStore(), &session.updateController(), m_browser.get()});
+    return menuBar;
 }

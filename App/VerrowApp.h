@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 
+namespace Corvane {
+class BrowserLaunching;
+} // namespace Corvane
+
 namespace Concurrency {
 class BackgroundExecutor;
 class Scheduler;
@@ -43,6 +47,8 @@ public:
 
     // Builds every service in its fixed order and starts the session; the menu bar is not up yet.
     std::unique_ptr<QuilletKit::QuilletSession> makeSession();
+    // Puts the menu-bar item up over the session that makeSession() made last; the caller takes it down.
+    std::unique_ptr<QuilletKit::MenuBarPresenting> startMenuBar(QuilletKit::QuilletSession &session);
 
     // The steps makeSession() takes, by the name of what each builds or calls, from the moment this is asked.
     std::shared_ptr<const QStringList> track_construction();
@@ -51,5 +57,7 @@ private:
     void record(const QString &step);
 
     Platform m_platform;
+    // The menu bar's, made with the session.
+    std::unique_ptr<Corvane::BrowserLaunching> m_browser;
     std::shared_ptr<QStringList> m_construction;
 };

@@ -2,6 +2,7 @@
 
 #include "App/VerrowApp.h"
 
+#include "QuilletKit/MenuBar/MenuBarPresenting.h"
 #include "QuilletKit/Runtime/QuilletSession.h"
 
 VerrowDelegate::VerrowDelegate(VerrowApp &app)
@@ -17,12 +18,14 @@ void VerrowDelegate::applicationDidFinishLaunching()
     }
     // Stored before the menu bar comes up, so that whatever the menu bar triggers finds the session in place.
     m_session = m_app.makeSession();
-    m_session->startMenuBar();
+    m_menuBar = m_app.startMenuBar(*m_session);
 }
 
 void VerrowDelegate::applicationWillTerminate()
 {
     if (m_session) {
-        m_session->stopMenuBar();
+        // The runtime first, then the menu-bar item.
+        m_session->stop();
+        m_menuBar->stop();
     }
 }

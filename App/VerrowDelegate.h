@@ -5,11 +5,12 @@
 class VerrowApp;
 
 namespace QuilletKit {
+class MenuBarPresenting;
 class QuilletSession;
 } // namespace QuilletKit
 
-// The application's launch and termination hooks, and the only owner of the session. The session exists from the
-// end of launching until the process ends; terminating before that stops nothing.
+// The application's launch and termination hooks, and the only owner of the session and its menu bar. Both exist
+// from the end of launching until the process ends; terminating before that stops nothing.
 class VerrowDelegate
 {
 public:
@@ -24,4 +25,6 @@ public:
 private:
     VerrowApp &m_app;
     std::unique_ptr<QuilletKit::QuilletSession> m_session;
+    // Declared after the session: it reads the session's services and goes first.
+    std::unique_ptr<QuilletKit::MenuBarPresenting> m_menuBar;
 };

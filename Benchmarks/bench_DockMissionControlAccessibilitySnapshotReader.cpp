@@ -2,6 +2,7 @@
 #include "PlatformHost/SimulatedDesktop.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
 #include "Support/MissionControlTrees.h"
 
 #include <benchmark/benchmark.h>
@@ -63,7 +64,8 @@ void rawSnapshotOverSimulatedDesktop(benchmark::State &state)
     options.windowsPerDesktop = 4980;
     PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options));
     desktop.openMissionControl();
-    const DockMissionControlAccessibilitySnapshotReader reader(desktop);
+    const DockMissionControlAccessibilitySnapshotReader reader(std::make_shared<SystemDockAccessibilityAPI>(desktop),
+                                                               desktop.operatingSystemMajorVersion());
     const auto first = reader.rawSnapshot();
     state.counters["nodes"] = MissionControlThumbnailInspection::flattenedNodeCount(first->accessibilityNode());
     if (MissionControlThumbnailInspection::desktopHashes(*first).size() != 32) {

@@ -1,6 +1,7 @@
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
 
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemMissionControlHitAccessibilityAPI.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
 
@@ -50,7 +51,8 @@ void hitDeepestChain(benchmark::State &state)
     desktop.openMissionControl();
     const PlatformHost::MissionControlThumbnail last = desktop.missionControlThumbnails().constLast();
     desktop.faults().appendChain(last.element, 12);
-    const MissionControlHitReader reader(desktop, spaceReader(desktop));
+    const MissionControlHitReader reader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop),
+                                         spaceReader(desktop));
     runHits(state, reader, last.accessibilityFrame.center(), QStringLiteral("hitError=0"));
 }
 BENCHMARK(hitDeepestChain)->Unit(benchmark::kMicrosecond);
@@ -63,7 +65,8 @@ void hitPlaceholderOverLastDesktop(benchmark::State &state)
     const QList<PlatformHost::MissionControlThumbnail> thumbnails = desktop.missionControlThumbnails();
     // The first display's last desktop comes just before its full-screen Space.
     const PlatformHost::MissionControlThumbnail lastDesktop = thumbnails.at(15);
-    const MissionControlHitReader reader(desktop, spaceReader(desktop));
+    const MissionControlHitReader reader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop),
+                                         spaceReader(desktop));
     runHits(state, reader, lastDesktop.accessibilityFrame.center(), QStringLiteral("coveredBy="));
 }
 BENCHMARK(hitPlaceholderOverLastDesktop)->Unit(benchmark::kMicrosecond);

@@ -1,11 +1,12 @@
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/DesktopState/DesktopStateFileManager.h"
-#include "QuilletKit/DesktopState/DesktopStripOverlayProjector.h"
 #include "QuilletKit/DesktopState/ObservedDesktopStripState.h"
 #include "QuilletKit/DesktopState/StubbedDesktopStateFileManager.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlStripIdentityDiagnosticsTracker.h"
+#include "QuilletKit/Runtime/DesktopStripOverlayProjector.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
 #include "Support/TestElements.h"
@@ -84,7 +85,8 @@ void snapshotToProjection4x16(benchmark::State &state)
     options.windowsPerDesktop = 3;
     PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options));
     desktop.openMissionControl();
-    const auto liveReader = std::make_shared<DockMissionControlAccessibilitySnapshotReader>(desktop);
+    const auto liveReader = std::make_shared<DockMissionControlAccessibilitySnapshotReader>(
+        std::make_shared<SystemDockAccessibilityAPI>(desktop), desktop.operatingSystemMajorVersion());
     std::shared_ptr<const MissionControlAccessibilitySnapshotReading> reader = liveReader;
     if (state.range(0) != 2) {
         const std::optional<MissionControlRawAccessibilityNode> tree = liveReader->rawSnapshot();

@@ -1,9 +1,10 @@
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
-#include "QuilletKit/MissionControl/AppKitScreenSource.h"
-#include "QuilletKit/MissionControl/SystemDockAccessibilityAPI.h"
 #include "QuilletKit/Overlay/Editing/QuartzOverlayPointerInterceptionController.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
+#include "QuilletKit/System/AppKitScreenSource.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
+#include "QuilletKit/System/SystemMissionControlHitAccessibilityAPI.h"
 
 #include "Concurrency/BackgroundExecutor.h"
 #include "Support/VirtualBackgroundExecutor.h"
@@ -36,8 +37,8 @@ public:
             std::make_shared<AppKitScreenFrameReader>(std::make_shared<AppKitScreenSource>(m_desktop)),
             DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(m_desktop), 27),
             QuartzOverlayPointerInterceptionController::NativeDropTargetDisplay(), true,
-            MissionControlHitReader(m_desktop, spaces), spaces, std::make_shared<StubbedOverlayPointerQuartzAPI>(),
-            m_scheduler, m_executor);
+            MissionControlHitReader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(m_desktop), spaces),
+            spaces, std::make_shared<StubbedOverlayPointerQuartzAPI>(), m_scheduler, m_executor);
         m_controller->configureWorkarounds(
             nativeDrop ? QSet<MissionControlWorkaround>{MissionControlWorkaround::nativeDesktopDrop}
                        : QSet<MissionControlWorkaround>{});

@@ -1,4 +1,3 @@
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
 #include "QuilletKit/Overlay/Presentation/DebugOverlayPanelAPI.h"
@@ -6,6 +5,7 @@
 #include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
 #include "QuilletKit/Palette/DesktopPalette.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 #include "QuilletKit/Platform/StubbedWindowServerAPI.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
 

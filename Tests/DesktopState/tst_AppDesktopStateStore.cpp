@@ -1,5 +1,5 @@
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 #include "StoreFixture.h"
 #include "Support/LogCapture.h"
 

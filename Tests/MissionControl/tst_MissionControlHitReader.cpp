@@ -1,6 +1,7 @@
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
 
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemMissionControlHitAccessibilityAPI.h"
 
 #include "Support/LogCapture.h"
 
@@ -390,7 +391,8 @@ void tst_MissionControlHitReader::withoutWindowManagerNothingIsHit()
             desktop.terminateApplication(application.pid);
         }
     }
-    const MissionControlHitReader reader(desktop, spaceReader(desktop));
+    const MissionControlHitReader reader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop),
+                                         spaceReader(desktop));
 
     const MissionControlHitAttributes hit =
         reader.hit(desktop.missionControlThumbnails().first().accessibilityFrame.center());
@@ -406,7 +408,8 @@ void tst_MissionControlHitReader::theSystemWindowManagerAnswersForMissionControl
     options.windowsPerDesktop = 1;
     PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options));
     desktop.openMissionControl();
-    const MissionControlHitReader reader(desktop, spaceReader(desktop));
+    const MissionControlHitReader reader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop),
+                                         spaceReader(desktop));
 
     const PlatformHost::MissionControlThumbnail second = desktop.missionControlThumbnails().at(1);
     const MissionControlHitAttributes onDesktop = reader.hit(second.accessibilityFrame.center());
@@ -443,7 +446,8 @@ void tst_MissionControlHitReader::aPlaceholderOverADesktopResolvesToThatDesktopO
     options.placeholdersCoverDesktops = true;
     PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options));
     desktop.openMissionControl();
-    const MissionControlHitReader reader(desktop, spaceReader(desktop));
+    const MissionControlHitReader reader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop),
+                                         spaceReader(desktop));
 
     const PlatformHost::MissionControlThumbnail second = desktop.missionControlThumbnails().at(1);
     const MissionControlHitAttributes hit = reader.hit(second.accessibilityFrame.center());

@@ -6,6 +6,8 @@
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
+#include "QuilletKit/System/AppKitScreenSource.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
 #include "Support/LogCapture.h"
 
 #include <QtTest>
@@ -83,7 +85,8 @@ void tst_MissionControlOverSimulatedDesktop::readsThumbnailsWithTheirFramesAndKe
     QFETCH(int, version);
     startDesktop(version);
     TestSupport::LogCapture log;
-    const DockMissionControlAccessibilitySnapshotReader reader(*m_desktop);
+    const DockMissionControlAccessibilitySnapshotReader reader(std::make_shared<SystemDockAccessibilityAPI>(*m_desktop),
+                                                               m_desktop->operatingSystemMajorVersion());
     QCOMPARE(reader.applicationBundleIdentifier(), m_desktop->missionControlBundleIdentifier());
 
     const auto raw = reader.rawSnapshot();
@@ -164,7 +167,10 @@ void tst_MissionControlOverSimulatedDesktop::refusesWhatTheHostMakesUntrustworth
     }
     TestSupport::LogCapture log;
 
-    const auto raw = DockMissionControlAccessibilitySnapshotReader(*m_desktop).rawSnapshot();
+    const auto raw =
+        DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(*m_desktop),
+                                                      m_desktop->operatingSystemMajorVersion())
+            .rawSnapshot();
 
     QVERIFY(raw);
     QVERIFY(Inspection::desktopHashes(*raw).isEmpty());
@@ -174,7 +180,8 @@ void tst_MissionControlOverSimulatedDesktop::refusesWhatTheHostMakesUntrustworth
 void tst_MissionControlOverSimulatedDesktop::nothingWhileTheServingProcessIsGone()
 {
     startDesktop(27, 1);
-    const DockMissionControlAccessibilitySnapshotReader reader(*m_desktop);
+    const DockMissionControlAccessibilitySnapshotReader reader(std::make_shared<SystemDockAccessibilityAPI>(*m_desktop),
+                                                               m_desktop->operatingSystemMajorVersion());
     QVERIFY(Inspection::inspectCurrentStripSnapshot(reader.snapshot()));
 
     m_desktop->closeMissionControl();
@@ -227,7 +234,7 @@ void tst_MissionControlOverSimulatedDesktop::screensWithoutIdentityAreLeftOut()
     m_desktop = std::make_unique<PlatformHost::SimulatedDesktop>(scenario);
     TestSupport::LogCapture log;
 
-    const AppKitScreenFrameReader reader(*m_desktop);
+    const AppKitScreenFrameReader reader(std::make_shared<AppKitScreenSource>(*m_desktop));
     const QList<QRectF> visible = reader.screenFrames();
     const QList<QRectF> full = reader.fullScreenFrames();
 

@@ -1,10 +1,11 @@
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/DesktopState/DesktopStateFileManager.h"
-#include "QuilletKit/DesktopState/DesktopStripOverlayProjector.h"
 #include "QuilletKit/DesktopState/ObservedDesktopStripState.h"
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
+#include "QuilletKit/Runtime/DesktopStripOverlayProjector.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
 #include "Support/LogCapture.h"
@@ -74,7 +75,8 @@ void tst_MissionControlStripPipeline::init()
     m_scheduler = std::make_unique<TestSupport::VirtualScheduler>();
     m_executor = std::make_unique<TestSupport::VirtualBackgroundExecutor>(*m_scheduler);
     m_service = std::make_unique<AccessibilityMissionControlThumbnailFrameService>(
-        std::make_shared<DockMissionControlAccessibilitySnapshotReader>(*m_desktop),
+        std::make_shared<DockMissionControlAccessibilitySnapshotReader>(
+            std::make_shared<SystemDockAccessibilityAPI>(*m_desktop), m_desktop->operatingSystemMajorVersion()),
         ActiveDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(m_desktop->windowServer())),
         m_desktop->operatingSystemMajorVersion(), *m_executor);
     const QString stateFile =

@@ -1,6 +1,6 @@
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
-#include "QuilletKit/MissionControl/SystemWorkspaceLaunchNotificationAPI.h"
 #include "QuilletKit/MissionControl/WorkspaceMissionControlSignalMonitor.h"
+#include "QuilletKit/System/SystemWorkspaceLaunchNotificationAPI.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
 #include "Support/VirtualScheduler.h"

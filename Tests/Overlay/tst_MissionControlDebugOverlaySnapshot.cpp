@@ -1,4 +1,4 @@
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlaySnapshot.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlaySnapshot.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 
 #include <QtTest>
 

@@ -1,4 +1,3 @@
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
 #include "QuilletKit/Overlay/Presentation/DebugOverlayPanelAPI.h"
@@ -7,6 +6,7 @@
 #include "QuilletKit/Overlay/Presentation/OverlayView.h"
 #include "QuilletKit/Overlay/Presentation/StubbedOverlayPanelFactory.h"
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
 #include "QuilletKit/SharedUI/DesktopColorSwatchTray.h"
@@ -154,7 +154,8 @@ void tst_WindowOverlayPresenter::makePresenter(QList<QRectF> fullFrames, QList<Q
     m_events = m_factory->track_panelEvents();
     m_presenter = std::make_unique<WindowOverlayPresenter>(
         std::move(factory), std::make_unique<StubbedDebugOverlayPanel>(), *m_scheduler,
-        std::make_shared<StubbedScreenSource>(std::move(fullFrames), std::move(visibleFrames)), m_telemetry.get(),
+        std::make_shared<StubbedScreenSource>(std::move(fullFrames), std::move(visibleFrames)),
+        [this](int panelCount) { m_telemetry->markVisibleOverlay(panelCount); },
         [this](const QString &line) { m_trace.append(line); });
     m_trace.clear();
     m_telemetryLines.clear();

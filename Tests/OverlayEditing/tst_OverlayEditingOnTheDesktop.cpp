@@ -1,12 +1,20 @@
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
-#include "QuilletKit/MissionControl/SystemDockAccessibilityAPI.h"
 #include "QuilletKit/Overlay/Editing/AppKitOverlayInteractionSessionController.h"
 #include "QuilletKit/Overlay/Editing/OverlayEditSessionController.h"
 #include "QuilletKit/Overlay/Editing/QuartzOverlayPointerInterceptionController.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
+#include "QuilletKit/System/AppKitScreenSource.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
+#include "QuilletKit/System/SystemDockActivationAPI.h"
+#include "QuilletKit/System/SystemMissionControlHitAccessibilityAPI.h"
+#include "QuilletKit/System/SystemMissionControlRepairAPI.h"
+#include "QuilletKit/System/SystemOverlayInteractionQuartzAPI.h"
+#include "QuilletKit/System/SystemOverlayInteractionSystemAPI.h"
+#include "QuilletKit/System/SystemOverlayPointerQuartzAPI.h"
 
 #include "EditingFakes.h"
 #include "Support/LogCapture.h"
@@ -70,15 +78,23 @@ public:
         , executor(scheduler)
         , coordinator(settings, {})
         , runtime(coordinator, scheduler, journal)
-        , interaction(desktop, scheduler, {})
+        , interaction(
+              AppKitOverlayInteractionSessionController::SystemInterfaces{
+                  std::make_shared<SystemDockActivationAPI>(desktop),
+                  std::make_shared<SystemOverlayInteractionSystemAPI>(desktop),
+                  std::make_shared<SystemOverlayInteractionQuartzAPI>(desktop),
+                  std::make_shared<SystemMissionControlRepairAPI>(desktop)},
+              scheduler, {})
     {
         const ActiveDesktopReader spaces(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()));
         pointer = std::make_unique<QuartzOverlayPointerInterceptionController>(
-            desktop,
+            std::make_shared<AppKitScreenFrameReader>(std::make_shared<AppKitScreenSource>(desktop)),
             DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(desktop),
                                                           operatingSystemMajorVersion),
             [this](const std::optional<QRectF> &target) { shownDropTargets.append(target); },
-            operatingSystemMajorVersion == 27, MissionControlHitReader(desktop, spaces), spaces, scheduler, executor);
+            operatingSystemMajorVersion == 27,
+            MissionControlHitReader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop), spaces), spaces,
+            std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), scheduler, executor);
         auto ownerOfSession = std::make_unique<Owner>(coordinator, scheduler, journal);
         owner = ownerOfSession.get();
         editSession = std::make_unique<OverlayEditSessionController>(coordinator, std::move(ownerOfSession),
@@ -137,7 +153,8 @@ public:
     QPointF background()
     {
         const MissionControlHitReader hits(
-            desktop, ActiveDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer())));
+            std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop),
+            ActiveDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer())));
         const QRectF display = desktop.missionControlThumbnails().first().accessibilityFrame.united(
             PlatformHost::MissionControlLayout::compute(desktop.scenario()).displays.first().display);
         const QRectF dock = desktop.dock().layout().strip;

@@ -1,6 +1,6 @@
 #include "PlatformHost/SimulatedDesktop.h"
 #include "QuilletKit/Permissions/PermissionStatusCoordinator.h"
-#include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/System/SystemAccessibilityPermissionGateway.h"
 
 #include <QtTest>
 

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void wrongTypeFails();
     void nestingIsBounded();
     void writerOutputReadsBack();
+    void exactIntegersAndBooleansReadBack();
 };
 
 // Strict RFC 8259: stricter than QJsonDocument, which lets "1.", raw control characters, unknown escapes and
@@ -178,6 +179,33 @@ void tst_JsonScanner::writerOutputReadsBack()
     QVERIFY(!scanner.nextElement());
     QVERIFY(scanner.finish());
     QVERIFY(!QJsonDocument::fromJson(writer.bytes()).isNull());
+}
+
+// Beyond a double's 53 bits: the number's text comes back exactly as written.
+void tst_JsonScanner::exactIntegersAndBooleansReadBack()
+{
+    JsonWriter writer;
+    writer.raw("[").unsignedInteger(18446744073709551615ULL).raw(",").unsignedInteger(0).raw(",true,false]");
+
+    JsonScanner scanner(writer.bytes());
+    QVERIFY(scanner.beginArray());
+    QVERIFY(scanner.nextElement());
+    QCOMPARE(scanner.numberToken(), QByteArrayView("18446744073709551615"));
+    QVERIFY(scanner.nextElement());
+    QCOMPARE(scanner.numberToken(), QByteArrayView("0"));
+    QVERIFY(scanner.nextElement());
+    QCOMPARE(scanner.boolean(), true);
+    QVERIFY(scanner.nextElement());
+    QCOMPARE(scanner.boolean(), false);
+    QVERIFY(!scanner.nextElement());
+    QVERIFY(scanner.finish());
+
+    // A token is valid exactly where a number is.
+    JsonScanner outOfRange(QByteArrayView("1e400"));
+    QVERIFY(!outOfRange.numberToken());
+    JsonScanner notABoolean(QByteArrayView("1"));
+    QVERIFY(!notABoolean.boolean());
+    QVERIFY(notABoolean.failed());
 }
 
 QTEST_GUILESS_MAIN(tst_JsonScanner)

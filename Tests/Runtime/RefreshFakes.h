@@ -1,8 +1,8 @@
 #pragma once
 
 #include "QuilletKit/MissionControl/MissionControlStripServices.h"
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlaySnapshot.h"
 #include "QuilletKit/Overlay/Editing/OverlayEditSessionControlling.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlaySnapshot.h"
 #include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
 

@@ -2,18 +2,15 @@
 
 #include "PlatformHost/Scenario.h"
 #include "PlatformHost/SimulatedDesktop.h"
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/DesktopState/DesktopStateFileManager.h"
-#include "QuilletKit/DesktopState/SystemDesktopSpaceAPI.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
-#include "QuilletKit/MissionControl/AppKitScreenSource.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
-#include "QuilletKit/MissionControl/SystemWorkspaceLaunchNotificationAPI.h"
 #include "QuilletKit/MissionControl/WorkspaceMissionControlSignalMonitor.h"
+#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayPanelController.h"
 #include "QuilletKit/Overlay/Editing/AppKitOverlayInteractionSessionController.h"
 #include "QuilletKit/Overlay/Editing/DockActivationAPI.h"
 #include "QuilletKit/Overlay/Editing/MissionControlRepairAPI.h"
@@ -28,7 +25,6 @@
 #include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
 #include "QuilletKit/Permissions/PermissionStatusCoordinator.h"
-#include "QuilletKit/Permissions/SystemAccessibilityPermissionGateway.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
 #include "QuilletKit/Platform/UserDefaults.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
@@ -38,7 +34,16 @@
 #include "QuilletKit/Runtime/LaunchAtLoginStore.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
 #include "QuilletKit/Runtime/SystemLaunchAtLoginController.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
+#include "QuilletKit/System/AppKitScreenSource.h"
+#include "QuilletKit/System/SystemAccessibilityPermissionGateway.h"
 #include "QuilletKit/System/SystemApplication.h"
+#include "QuilletKit/System/SystemDesktopSpaceAPI.h"
+#include "QuilletKit/System/SystemDockAccessibilityAPI.h"
+#include "QuilletKit/System/SystemMissionControlHitAccessibilityAPI.h"
+#include "QuilletKit/System/SystemOverlayInteractionQuartzAPI.h"
+#include "QuilletKit/System/SystemOverlayPointerQuartzAPI.h"
+#include "QuilletKit/System/SystemWorkspaceLaunchNotificationAPI.h"
 #include "Support/ManualWallClock.h"
 #include "Support/VirtualBackgroundExecutor.h"
 #include "Support/VirtualScheduler.h"
@@ -236,8 +241,9 @@ public:
         : desktop(scenario(options), scheduler, folder.filePath(QStringLiteral("host")))
         , spaceReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()))
         , stripService(std::make_shared<AccessibilityMissionControlThumbnailFrameService>(
-              std::make_shared<DockMissionControlAccessibilitySnapshotReader>(desktop), spaceReader,
-              options.operatingSystemMajorVersion, executor))
+              std::make_shared<DockMissionControlAccessibilitySnapshotReader>(
+                  std::make_shared<SystemDockAccessibilityAPI>(desktop), desktop.operatingSystemMajorVersion()),
+              spaceReader, options.operatingSystemMajorVersion, executor))
         , observer(std::make_shared<MissionControlStateObserver>(stripService, 2))
         , signalMonitor(std::make_shared<WorkspaceMissionControlSignalMonitor>(
               std::make_shared<SystemWorkspaceLaunchNotificationAPI>(desktop.workspace()), scheduler))
@@ -308,14 +314,19 @@ public:
         }
         windows =
             WindowOverlayPresenter::create(scheduler, std::make_shared<AppKitScreenSource>(desktop),
-                                           std::make_shared<SystemApplication>(desktop.application()), &telemetry, {});
+                                           std::make_shared<SystemApplication>(desktop.application()),
+                                           std::make_unique<MissionControlDebugOverlayPanelController>(),
+                                           [this](int panelCount) { telemetry.markVisibleOverlay(panelCount); }, {});
         presenter.inner = windows.get();
         pointerQuartz = std::make_shared<SlowablePointerQuartzAPI>(desktop, scheduler);
         pointerTap = std::make_unique<QuartzOverlayPointerInterceptionController>(
-            std::make_shared<AppKitScreenFrameReader>(desktop), DockMissionControlAccessibilitySnapshotReader(desktop),
+            std::make_shared<AppKitScreenFrameReader>(std::make_shared<AppKitScreenSource>(desktop)),
+            DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(desktop),
+                                                          desktop.operatingSystemMajorVersion()),
             [this](const std::optional<QRectF> &target) { presenter.showNativeDropTarget(target); },
-            options.operatingSystemMajorVersion == 27, MissionControlHitReader(desktop, spaceReader), spaceReader,
-            pointerQuartz, scheduler, executor);
+            options.operatingSystemMajorVersion == 27,
+            MissionControlHitReader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop), spaceReader),
+            spaceReader, pointerQuartz, scheduler, executor);
         keyboard = std::make_unique<AppKitOverlayInteractionSessionController>(
             AppKitOverlayInteractionSessionController::SystemInterfaces{
                 std::make_shared<StubbedDockActivationAPI>(true),

@@ -2,7 +2,7 @@
 
 #include "PlatformHost/EventServices.h"
 #include "PlatformHost/KeyCodes.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 #include "Support/LogCapture.h"
 
 #include <QFile>

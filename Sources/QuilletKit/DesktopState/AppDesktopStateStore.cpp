@@ -212,7 +212,7 @@ void AppDesktopStateStore::resetDesktopOverlayState()
 
 bool AppDesktopStateStore::persistDurableState(const std::optional<ChangeEvent> &event)
 {
-    // Encoding into a QJsonDocument cannot fail, so there is no encoding failure to report here.
+    // The model writes its own JSON and every value it holds has a JSON form, so encoding has no failure to report.
     const QByteArray encoded = PersistedAppDesktopModel::fromRecords(m_axOverlayRecords).encode();
 
     // A file that could not be moved aside is kept unchanged: the write fails like any other.

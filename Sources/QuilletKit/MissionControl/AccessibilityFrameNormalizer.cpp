@@ -1,6 +1,6 @@
 #include "QuilletKit/MissionControl/AccessibilityFrameNormalizer.h"
 
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 namespace QuilletKit {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/MissionControlAccessibilitySnapshotReading.h"
 #include "QuilletKit/MissionControl/MissionControlStripServices.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailDiagnostics.h"
 #include "QuilletKit/MissionControl/MissionControlVisibility.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 
 #include "Concurrency/BackgroundExecutor.h"
 

@@ -1,12 +1,6 @@
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
 
-#include "QuilletKit/MissionControl/AppKitScreenSource.h"
-
 namespace QuilletKit {
-
-AppKitScreenFrameReader::AppKitScreenFrameReader(PlatformHost::SimulatedDesktop &desktop)
-    : AppKitScreenFrameReader(std::make_shared<AppKitScreenSource>(desktop))
-{}
 
 AppKitScreenFrameReader::AppKitScreenFrameReader(std::shared_ptr<const ScreenFrameSource> source)
     : m_source(std::move(source))

@@ -1,13 +1,9 @@
 #pragma once
 
 #include "QuilletKit/MissionControl/ScreenFrameReading.h"
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 
 #include <memory>
-
-namespace PlatformHost {
-class SimulatedDesktop;
-}
 
 namespace QuilletKit {
 
@@ -16,8 +12,6 @@ namespace QuilletKit {
 class AppKitScreenFrameReader final : public ScreenFrameReading
 {
 public:
-    // Over the system's displays; the desktop must outlive every copy.
-    explicit AppKitScreenFrameReader(PlatformHost::SimulatedDesktop &desktop);
     explicit AppKitScreenFrameReader(std::shared_ptr<const ScreenFrameSource> source);
 
     // Over the given frames instead of the system's displays.

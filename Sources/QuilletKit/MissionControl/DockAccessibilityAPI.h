@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QuilletKit/MissionControl/AccessibilityValue.h"
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
 
 #include <QList>
 #include <QMap>

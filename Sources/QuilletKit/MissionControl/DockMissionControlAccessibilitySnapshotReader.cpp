@@ -1,10 +1,7 @@
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
-#include "QuilletKit/MissionControl/SystemDockAccessibilityAPI.h"
-
-#include "PlatformHost/SimulatedDesktop.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <QLocale>
 #include <QSet>
@@ -72,12 +69,6 @@ struct DockMissionControlAccessibilitySnapshotReader::Reading
     QSet<AccessibilityElementHandle> visited;
     std::optional<Truncation> firstTruncation;
 };
-
-DockMissionControlAccessibilitySnapshotReader::DockMissionControlAccessibilitySnapshotReader(
-    PlatformHost::SimulatedDesktop &desktop)
-    : DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(desktop),
-                                                    desktop.operatingSystemMajorVersion())
-{}
 
 DockMissionControlAccessibilitySnapshotReader::DockMissionControlAccessibilitySnapshotReader(
     std::shared_ptr<DockAccessibilityAPI> accessibility, int operatingSystemMajorVersion)

@@ -12,10 +12,6 @@
 #include <memory>
 #include <optional>
 
-namespace PlatformHost {
-class SimulatedDesktop;
-}
-
 namespace QuilletKit {
 
 // Reads Mission Control's on-screen structure from the accessibility tree of the process that draws it (the Dock
@@ -38,9 +34,7 @@ public:
     // Levels below the application element; Mission Control's real trees stay far shallower.
     static constexpr int maximumTreeDepth = 64;
 
-    // Over the system's accessibility, for the running operating system's version; the desktop must outlive every
-    // copy of the reader.
-    explicit DockMissionControlAccessibilitySnapshotReader(PlatformHost::SimulatedDesktop &desktop);
+    // Over the process's accessibility, for the running operating system's version.
     DockMissionControlAccessibilitySnapshotReader(std::shared_ptr<DockAccessibilityAPI> accessibility,
                                                   int operatingSystemMajorVersion);
 

@@ -1,11 +1,7 @@
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
 
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
-#include "QuilletKit/MissionControl/SystemAccessibility.h"
 #include "QuilletKit/Platform/Degradation.h"
-
-#include "PlatformHost/Accessibility.h"
-#include "PlatformHost/SimulatedDesktop.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <cmath>
 #include <limits>
@@ -38,59 +34,7 @@ MissionControlHitAttributes unresolved(const QString &diagnostic, bool nativeWin
 
 } // namespace
 
-// The three requests the reader makes, as the accessibility interface shapes them.
-class MissionControlHitReader::AccessibilityAPI
-{
-public:
-    virtual ~AccessibilityAPI() = default;
-
-    // The window manager's application element; none while it does not run.
-    virtual std::optional<AccessibilityElementHandle> application() = 0;
-    virtual int copyElementAtPosition(const AccessibilityElementHandle &application, float x, float y,
-                                      AccessibilityElementHandle *element) = 0;
-    virtual AccessibilityAttributeResult copyAttributeValue(const AccessibilityElementHandle &element,
-                                                            const QString &attribute) = 0;
-};
-
-class MissionControlHitReader::SystemAccessibilityAPI final : public AccessibilityAPI
-{
-public:
-    explicit SystemAccessibilityAPI(PlatformHost::SimulatedDesktop &desktop)
-        : m_desktop(desktop)
-    {}
-
-    std::optional<AccessibilityElementHandle> application() override
-    {
-        return SystemAccessibility::application(m_desktop, QStringLiteral("com.apple.WindowManager"));
-    }
-
-    int copyElementAtPosition(const AccessibilityElementHandle &application, float x, float y,
-                              AccessibilityElementHandle *element) override
-    {
-        const std::optional<PlatformHost::Element> systemApplication = SystemAccessibility::element(application);
-        if (!systemApplication) {
-            return AccessibilityError::invalidElement;
-        }
-        const PlatformHost::Accessibility &accessibility = m_desktop.accessibility();
-        std::optional<PlatformHost::Element> found;
-        const int error = accessibility.copyElementAtPosition(*systemApplication, x, y, &found);
-        if (found) {
-            *element = SystemAccessibility::handle(accessibility, *found);
-        }
-        return error;
-    }
-
-    AccessibilityAttributeResult copyAttributeValue(const AccessibilityElementHandle &element,
-                                                    const QString &attribute) override
-    {
-        return SystemAccessibility::copyAttributeValue(m_desktop.accessibility(), element, attribute);
-    }
-
-private:
-    PlatformHost::SimulatedDesktop &m_desktop;
-};
-
-class MissionControlHitReader::StubbedAccessibilityAPI final : public AccessibilityAPI
+class MissionControlHitReader::StubbedAccessibilityAPI final : public MissionControlHitAccessibilityAPI
 {
 public:
     class Element final : public AccessibilityElementHandle::Reference
@@ -152,12 +96,7 @@ private:
     QList<qint32> m_hitElementIDs;
 };
 
-MissionControlHitReader::MissionControlHitReader(PlatformHost::SimulatedDesktop &desktop,
-                                                 ActiveDesktopReader spaceReader)
-    : MissionControlHitReader(std::make_shared<SystemAccessibilityAPI>(desktop), std::move(spaceReader))
-{}
-
-MissionControlHitReader::MissionControlHitReader(std::shared_ptr<AccessibilityAPI> accessibility,
+MissionControlHitReader::MissionControlHitReader(std::shared_ptr<MissionControlHitAccessibilityAPI> accessibility,
                                                  ActiveDesktopReader spaceReader)
     : m_accessibility(std::move(accessibility))
     , m_spaceReader(std::move(spaceReader))

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/AccessibilityElementHandle.h"
 #include "QuilletKit/MissionControl/AccessibilityValue.h"
+#include "QuilletKit/MissionControl/MissionControlHitAccessibilityAPI.h"
 #include "QuilletKit/MissionControl/MissionControlHitAttributes.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 
 #include <QHash>
 #include <QList>
@@ -12,10 +13,6 @@
 
 #include <memory>
 #include <optional>
-
-namespace PlatformHost {
-class SimulatedDesktop;
-}
 
 namespace QuilletKit {
 
@@ -32,9 +29,9 @@ namespace QuilletKit {
 class MissionControlHitReader
 {
 public:
-    // Over the system's accessibility interface; `desktop` must outlive the reader. `spaceReader` tells which
-    // Spaces are full-screen Spaces.
-    MissionControlHitReader(PlatformHost::SimulatedDesktop &desktop, ActiveDesktopReader spaceReader);
+    // Over the window manager's accessibility. `spaceReader` tells which Spaces are full-screen Spaces.
+    MissionControlHitReader(std::shared_ptr<MissionControlHitAccessibilityAPI> accessibility,
+                            ActiveDesktopReader spaceReader);
 
     // In memory: elements are the application elements of process numbers (see nullElement()). The window manager
     // is process 1; each hit test takes the next entry of `hitElementIDs` as the element at the point, and an empty
@@ -48,11 +45,7 @@ public:
     MissionControlHitAttributes hit(const QPointF &point) const;
 
 private:
-    class AccessibilityAPI;
-    class SystemAccessibilityAPI;
     class StubbedAccessibilityAPI;
-
-    MissionControlHitReader(std::shared_ptr<AccessibilityAPI> accessibility, ActiveDesktopReader spaceReader);
 
     MissionControlHitAttributes resolvePlaceholder(const AccessibilityElementHandle &element, const QPointF &point,
                                                    const QString &placeholder, const QSet<quint64> &fullScreenSpaceIDs,
@@ -65,7 +58,7 @@ private:
                                                                const AccessibilityElementHandle &element) const;
     std::optional<QRectF> frame(const AccessibilityElementHandle &element) const;
 
-    std::shared_ptr<AccessibilityAPI> m_accessibility;
+    std::shared_ptr<MissionControlHitAccessibilityAPI> m_accessibility;
     ActiveDesktopReader m_spaceReader;
 };
 

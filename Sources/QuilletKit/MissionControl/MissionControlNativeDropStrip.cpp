@@ -1,6 +1,6 @@
 #include "QuilletKit/MissionControl/MissionControlNativeDropStrip.h"
 
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "QuilletKit/MissionControl/MissionControlThumbnailDiagnostics.h"
 
 #include "QuilletKit/MissionControl/MissionControlDiagnosticText.h"
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <algorithm>
 

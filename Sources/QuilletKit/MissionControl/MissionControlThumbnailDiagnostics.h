@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "QuilletKit/MissionControl/MissionControlThumbnailInspection.h"
 
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
 #include "QuilletKit/Platform/Degradation.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <QHash>
 

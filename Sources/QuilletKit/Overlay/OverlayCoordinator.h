@@ -2,7 +2,7 @@
 
 #include "QuilletKit/DesktopIdentity/DesktopIdentity.h"
 #include "QuilletKit/DesktopState/OverlayDesktop.h"
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlaySnapshot.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlaySnapshot.h"
 #include "QuilletKit/Overlay/OverlayEditCommitHandling.h"
 #include "QuilletKit/Overlay/OverlayEditCommitReason.h"
 #include "QuilletKit/Overlay/OverlayEditRequestHandling.h"

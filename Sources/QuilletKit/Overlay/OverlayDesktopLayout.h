@@ -2,7 +2,7 @@
 
 #include "QuilletKit/DesktopIdentity/DesktopIdentity.h"
 #include "QuilletKit/DesktopState/OverlayDesktop.h"
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayInteractionRegion.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlayInteractionRegion.h"
 #include "QuilletKit/Overlay/OverlayInteractionRegion.h"
 #include "QuilletKit/Palette/DesktopPaletteSlot.h"
 

@@ -5,7 +5,7 @@
 #include "QuilletKit/Permissions/AccessibilityPermissionGateAssets.h"
 #include "QuilletKit/Permissions/AccessibilityPermissionGrantedView.h"
 #include "QuilletKit/Permissions/AccessibilityPermissionScreenshot.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <QEasingCurve>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "QuilletKit/Permissions/AccessibilityPermissionScreenshot.h"
 
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <QLabel>
 #include <QPainter>

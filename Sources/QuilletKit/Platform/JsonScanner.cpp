@@ -443,6 +443,19 @@ std::optional<double> JsonScanner::number()
     return scanNumber();
 }
 
+std::optional<QByteArrayView> JsonScanner::numberToken()
+{
+    if (peek() != Type::number) {
+        m_failed = true;
+        return std::nullopt;
+    }
+    const char *start = m_cursor;
+    if (!scanNumber()) {
+        return std::nullopt;
+    }
+    return QByteArrayView(start, m_cursor - start);
+}
+
 bool JsonScanner::scanLiteral(const char *literal)
 {
     const size_t length = std::strlen(literal);
@@ -452,6 +465,19 @@ bool JsonScanner::scanLiteral(const char *literal)
     }
     m_cursor += length;
     return true;
+}
+
+std::optional<bool> JsonScanner::boolean()
+{
+    if (peek() != Type::boolean) {
+        m_failed = true;
+        return std::nullopt;
+    }
+    const bool value = *m_cursor == 't';
+    if (!scanLiteral(value ? "true" : "false")) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 bool JsonScanner::null()

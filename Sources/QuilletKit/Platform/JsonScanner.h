@@ -51,6 +51,10 @@ public:
 
     std::optional<QString> string();
     std::optional<double> number();
+    // Consumes a number and hands out its text exactly as written, for callers that need more than a double
+    // holds (exact 64-bit integers). Valid where `number()` is; the view points into the scanned text.
+    std::optional<QByteArrayView> numberToken();
+    std::optional<bool> boolean();
     // Consumes a null; false (without failing) when the next value is not null.
     bool null();
     bool skipValue();

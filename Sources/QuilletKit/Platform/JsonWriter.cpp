@@ -89,4 +89,19 @@ JsonWriter &JsonWriter::integer(int value)
     return *this;
 }
 
+JsonWriter &JsonWriter::unsignedInteger(quint64 value)
+{
+    char buffer[24];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_bytes.append(buffer, result.ptr - buffer);
+    return *this;
+}
+
+JsonWriter &JsonWriter::lineBreak(int depth)
+{
+    m_bytes.append('\n');
+    m_bytes.append(qsizetype(2) * depth, ' ');
+    return *this;
+}
+
 } // namespace QuilletKit

@@ -20,6 +20,9 @@ public:
     JsonWriter &string(const QString &text);
     JsonWriter &number(double value);
     JsonWriter &integer(int value);
+    JsonWriter &unsignedInteger(quint64 value);
+    // Pretty output, for documents people read: a line feed and two spaces of indentation per level of `depth`.
+    JsonWriter &lineBreak(int depth);
 
     const QByteArray &bytes() const { return m_bytes; }
 

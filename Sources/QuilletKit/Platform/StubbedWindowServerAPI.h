@@ -4,8 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
-#include <QWidget>
 
 namespace QuilletKit {
 
@@ -31,7 +29,7 @@ public:
     // A window never registered reads as an ordinary one.
     Record record(const QWidget *window) const { return m_records.value(window); }
 
-    QList<QPointer<QWidget>> keyWindows;
+    QList<const QWidget *> keyWindows;
 
 private:
     QHash<const QWidget *, Record> m_records;

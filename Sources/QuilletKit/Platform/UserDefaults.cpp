@@ -1,6 +1,6 @@
 #include "QuilletKit/Platform/UserDefaults.h"
 
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -2,7 +2,6 @@
 
 #include "QuilletKit/DesktopState/AppDesktopManaging.h"
 #include "QuilletKit/DesktopState/DesktopStateResetting.h"
-#include "QuilletKit/DesktopState/DesktopTopologyChangeMonitoring.h"
 #include "QuilletKit/MissionControl/MissionControlSignalMonitoring.h"
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
 #include "QuilletKit/Overlay/Editing/OverlayEditSessionController.h"
@@ -16,6 +15,7 @@
 #include "QuilletKit/Runtime/DebugLogStore.h"
 #include "QuilletKit/Runtime/LaunchAtLoginStore.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeMonitoring.h"
 
 #include <QPointer>
 
@@ -136,7 +136,6 @@ AppRuntime::AppRuntime(Dependencies dependencies, bool debugFeaturesEnabled, int
 
     if (overlayEditSessionController) {
         m_overlayEditSessionController = std::move(overlayEditSessionController);
-        Q_EMIT overlayEditSessionControllerChanged();
         return;
     }
     const QPointer<AppRuntime> runtime(this);
@@ -158,7 +157,6 @@ AppRuntime::AppRuntime(Dependencies dependencies, bool debugFeaturesEnabled, int
     m_overlayEditSessionController = std::make_shared<OverlayEditSessionController>(
         m_overlayCoordinator, std::move(owner), dependencies.overlayInteractionSessionController,
         m_pointerInterceptionController, m_scheduler);
-    Q_EMIT overlayEditSessionControllerChanged();
 }
 
 AppRuntime::~AppRuntime() = default;
@@ -466,9 +464,7 @@ void AppRuntime::startObservingMissionControl(std::shared_ptr<MissionControlStat
         m_missionControlSignalMonitor->stop();
     }
     m_missionControlObserver = observer;
-    Q_EMIT missionControlObserverChanged();
     m_missionControlSignalMonitor = signalMonitor;
-    Q_EMIT missionControlSignalMonitorChanged();
 
     startIdleMissionControlVisibilityLoop(observer, idleVisibilityPollingInterval);
     if (signalMonitor) {
@@ -609,7 +605,6 @@ void AppRuntime::startDesktopTopologyChangeMonitoring(std::shared_ptr<DesktopTop
         m_desktopTopologyChangeMonitor->stop();
     }
     m_desktopTopologyChangeMonitor = std::move(monitor);
-    Q_EMIT desktopTopologyChangeMonitorChanged();
     if (m_desktopTopologyChangeMonitor) {
         m_desktopTopologyChangeMonitor->start();
     }

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "Concurrency/Scheduler.h"
-#include "QuilletKit/DesktopState/ActiveDesktopPosition.h"
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
-#include "QuilletKit/DesktopState/DesktopTopologyChangeSource.h"
 #include "QuilletKit/MissionControl/MissionControlVisibility.h"
 #include "QuilletKit/MissionControl/MissionControlWorkaround.h"
 #include "QuilletKit/Overlay/OverlayEditCommitHandling.h"
@@ -12,6 +9,9 @@
 #include "QuilletKit/Permissions/PermissionStatusCoordinator.h"
 #include "QuilletKit/Runtime/AppRuntimeRefreshTrigger.h"
 #include "QuilletKit/Runtime/RuntimeTask.h"
+#include "QuilletKit/Spaces/ActiveDesktopPosition.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeSource.h"
 
 #include <QObject>
 #include <QPointF>
@@ -159,10 +159,6 @@ Q_SIGNALS:
     void latestRuntimeStatusChanged();
     void missionControlVisibilityChanged();
     void missionControlSignalBurstActiveChanged();
-    void overlayEditSessionControllerChanged();
-    void missionControlObserverChanged();
-    void missionControlSignalMonitorChanged();
-    void desktopTopologyChangeMonitorChanged();
 
 private:
     struct Burst;

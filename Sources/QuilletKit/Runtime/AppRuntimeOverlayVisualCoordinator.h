@@ -1,8 +1,8 @@
 #pragma once
 
 #include "QuilletKit/MissionControl/MissionControlVisibility.h"
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayNode.h"
 #include "QuilletKit/Overlay/Editing/OverlayEditSessionControlling.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlayNode.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayout.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
 

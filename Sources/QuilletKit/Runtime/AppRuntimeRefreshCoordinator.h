@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/DesktopStripOverlayProjector.h"
 #include "QuilletKit/DesktopState/OverlayDesktop.h"
 #include "QuilletKit/MissionControl/MissionControlStripSnapshot.h"
 #include "QuilletKit/MissionControl/MissionControlVisibility.h"
@@ -9,6 +8,7 @@
 #include "QuilletKit/Platform/Degradation.h"
 #include "QuilletKit/Runtime/AppRuntimeRefreshResult.h"
 #include "QuilletKit/Runtime/AppRuntimeRefreshTrigger.h"
+#include "QuilletKit/Runtime/DesktopStripOverlayProjector.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
 
 #include <QObject>

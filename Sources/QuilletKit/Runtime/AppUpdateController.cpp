@@ -1,7 +1,7 @@
 #include "QuilletKit/Runtime/AppUpdateController.h"
 
+#include "QuilletKit/Platform/ProductIdentity.h"
 #include "QuilletKit/Runtime/FeedUpdater.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
 #include "QuilletKit/Runtime/UpdateDialogDriver.h"
 
 namespace QuilletKit {

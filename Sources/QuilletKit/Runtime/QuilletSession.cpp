@@ -1,13 +1,9 @@
 #include "QuilletKit/Runtime/QuilletSession.h"
 
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
-#include "QuilletKit/DesktopState/DesktopTopologyChangeMonitor.h"
-#include "QuilletKit/DesktopState/SpacesConfigurationFileChangeMonitor.h"
-#include "QuilletKit/DesktopState/SystemActiveSpaceNotificationAPI.h"
-#include "QuilletKit/MenuBar/MenuBarPresenting.h"
 #include "QuilletKit/MissionControl/AccessibilityMissionControlThumbnailFrameService.h"
 #include "QuilletKit/MissionControl/MissionControlStateObserver.h"
-#include "QuilletKit/MissionControl/SystemWorkspaceLaunchNotificationAPI.h"
+#include "QuilletKit/MissionControl/WorkspaceLaunchNotificationAPI.h"
 #include "QuilletKit/MissionControl/WorkspaceMissionControlSignalMonitor.h"
 #include "QuilletKit/Overlay/Editing/OverlayInteractionSessionControlling.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerInterceptionControlling.h"
@@ -26,10 +22,11 @@
 #include "QuilletKit/Runtime/LaunchAtLoginStore.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
 #include "QuilletKit/Runtime/SystemLaunchAtLoginController.h"
+#include "QuilletKit/Spaces/ActiveSpaceNotificationAPI.h"
+#include "QuilletKit/Spaces/DesktopTopologyChangeMonitor.h"
+#include "QuilletKit/Spaces/SpacesConfigurationFileChangeMonitor.h"
 
 #include "Concurrency/Scheduler.h"
-#include "Corvane/BrowserLaunching.h"
-#include "PlatformHost/SimulatedDesktop.h"
 
 #include <QPointer>
 
@@ -54,19 +51,18 @@ constexpr Concurrency::Duration visibleSessionPollingInterval = 10ms;
 QuilletSession::QuilletSession(const System &system, Services services)
     : m_system(system)
 {
-    Q_ASSERT(services.desktopStateStore && services.overlayPresenter && services.menuBarPresenter);
+    Q_ASSERT(services.desktopStateStore && services.overlayPresenter && services.activeSpaceNotifications &&
+             services.launchNotifications);
+    const int operatingSystemMajorVersion = system.operatingSystemMajorVersion;
     Q_ASSERT(services.application && services.windowServer && services.settingsOpener);
-    const int operatingSystemMajorVersion = system.desktop.operatingSystemMajorVersion();
     // The program's own settings; the runtime and the updater read theirs from here.
     m_defaults = std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::defaultFilePath());
 
-    m_menuBarPresenter = std::move(services.menuBarPresenter);
     m_updateController = AppUpdateController::createSystem(*m_defaults, system.scheduler);
     m_desktopStateStore = std::move(services.desktopStateStore);
     m_thumbnailFrameService = std::make_shared<AccessibilityMissionControlThumbnailFrameService>(
         std::make_shared<DockMissionControlAccessibilitySnapshotReader>(services.missionControlSnapshotReader),
         services.activeDesktopReader, operatingSystemMajorVersion, system.executor);
-    m_browser = std::move(services.browser);
     m_settingsOpener = std::move(services.settingsOpener);
     m_overlayCoordinator = std::make_unique<OverlayCoordinator>(*m_settingsOpener, discardTraceLine);
     m_permissionGateway = std::move(services.permissionGateway);
@@ -89,7 +85,8 @@ QuilletSession::QuilletSession(const System &system, Services services)
 
     m_interactionSessionController = std::move(services.interactionSessionController);
     m_pointerInterceptionController = std::move(services.pointerInterceptionController);
-    m_activeSpaceNotifications = std::make_unique<SystemActiveSpaceNotificationAPI>(system.desktop.workspace());
+    m_activeSpaceNotifications = std::move(services.activeSpaceNotifications);
+    m_launchNotifications = std::move(services.launchNotifications);
     // Builds the edit session controller itself, which registers with the overlay coordinator.
     m_runtime = std::make_unique<AppRuntime>(
         AppRuntime::Dependencies{*m_overlayCoordinator, *m_launchAtLoginStore, *m_debugLogStore, *m_desktopStateStore,
@@ -130,8 +127,7 @@ void QuilletSession::start(const QString &spacesConfigurationFilePath)
 
     auto observer =
         std::make_shared<MissionControlStateObserver>(m_thumbnailFrameService, requiredHiddenConfirmationCount);
-    auto signalMonitor = std::make_shared<WorkspaceMissionControlSignalMonitor>(
-        std::make_shared<SystemWorkspaceLaunchNotificationAPI>(m_system.desktop.workspace()), scheduler);
+    auto signalMonitor = std::make_shared<WorkspaceMissionControlSignalMonitor>(m_launchNotifications, scheduler);
     m_runtime->startObservingMissionControl(observer, signalMonitor, signalBurstPollingInterval, signalBurstDuration,
                                             idleVisibilityPollingInterval, visibleSessionPollingInterval);
 
@@ -154,16 +150,9 @@ void QuilletSession::start(const QString &spacesConfigurationFilePath)
     });
 }
 
-void QuilletSession::startMenuBar()
-{
-    m_menuBarPresenter->start(
-        MenuBarContent{m_runtime.get(), m_desktopStateStore.get(), m_updateController.get(), m_browser.get()});
-}
-
-void QuilletSession::stopMenuBar()
+void QuilletSession::stop()
 {
     m_runtime->stop();
-    m_menuBarPresenter->stop();
 }
 
 } // namespace QuilletKit

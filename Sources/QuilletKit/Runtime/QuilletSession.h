@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 
 #include <QString>
 
@@ -11,14 +11,6 @@ namespace Concurrency {
 class BackgroundExecutor;
 class Scheduler;
 } // namespace Concurrency
-
-namespace Corvane {
-class BrowserLaunching;
-} // namespace Corvane
-
-namespace PlatformHost {
-class SimulatedDesktop;
-} // namespace PlatformHost
 
 namespace QuilletKit {
 
@@ -34,7 +26,6 @@ class AppRuntimeRefreshCoordinator;
 class AppUpdateController;
 class DebugLogStore;
 class LaunchAtLoginStore;
-class MenuBarPresenting;
 class MissionControlOpenTelemetry;
 class OverlayCoordinator;
 class OverlayInteractionSessionControlling;
@@ -43,11 +34,11 @@ class OverlayPresenting;
 class SystemSettingsOpening;
 class UserDefaults;
 class WindowServerAPI;
+class WorkspaceLaunchNotificationAPI;
 
 // Owns the running application: every service the composition root built over the operating system, and all that
 // depends only on them, down to the runtime. start() sets the observation going and schedules the start-up work
-// (first refresh, diagnostics, permission gate, updater); startMenuBar() and stopMenuBar() are the application's
-// launch and shutdown hooks.
+// (first refresh, diagnostics, permission gate, updater); stop() is the application's shutdown hook.
 //
 // Stopping leaves the permission gate and the update controller alone: the process ends right after. Destroying
 // the session drops every timer with the object that owns it.
@@ -57,9 +48,9 @@ public:
     // The operating system as the session reaches it. Everything here must outlive the session.
     struct System
     {
-        PlatformHost::SimulatedDesktop &desktop;
         Concurrency::Scheduler &scheduler;
         Concurrency::BackgroundExecutor &executor;
+        int operatingSystemMajorVersion = 0;
     };
 
     // What the composition root built and hands over; the session owns all of it.
@@ -75,8 +66,8 @@ public:
         std::unique_ptr<DebugLogStore> debugLogStore;
         std::unique_ptr<MissionControlOpenTelemetry> missionControlOpenTelemetry;
         bool debugFeaturesEnabled = false;
-        std::unique_ptr<Corvane::BrowserLaunching> browser;
-        std::unique_ptr<MenuBarPresenting> menuBarPresenter;
+        std::unique_ptr<ActiveSpaceNotificationAPI> activeSpaceNotifications;
+        std::shared_ptr<WorkspaceLaunchNotificationAPI> launchNotifications;
         // The application as the permission gate activates it, the window server its window goes through, and
         // where the settings links open.
         std::shared_ptr<ApplicationActivating> application;
@@ -92,9 +83,8 @@ public:
 
     // Once, right after construction. Returns at once: the start-up work runs on later turns of the scheduler.
     void start(const QString &spacesConfigurationFilePath);
-    void startMenuBar();
-    // Stops the runtime, then takes the menu-bar item down.
-    void stopMenuBar();
+    // Stops the runtime.
+    void stop();
 
     bool isStarted() const { return m_started; }
     bool debugFeaturesEnabled() const { return false; }
@@ -109,11 +99,9 @@ public:
 private:
     System m_system;
     std::unique_ptr<UserDefaults> m_defaults;
-    std::unique_ptr<MenuBarPresenting> m_menuBarPresenter;
     std::unique_ptr<AppUpdateController> m_updateController;
     std::unique_ptr<AppDesktopStateStore> m_desktopStateStore;
     std::shared_ptr<AccessibilityMissionControlThumbnailFrameService> m_thumbnailFrameService;
-    std::unique_ptr<Corvane::BrowserLaunching> m_browser;
     std::shared_ptr<SystemSettingsOpening> m_settingsOpener;
     std::unique_ptr<OverlayCoordinator> m_overlayCoordinator;
     std::shared_ptr<AccessibilityPermissionGateway> m_permissionGateway;
@@ -127,6 +115,7 @@ private:
     std::unique_ptr<OverlayInteractionSessionControlling> m_interactionSessionController;
     std::unique_ptr<OverlayPointerInterceptionControlling> m_pointerInterceptionController;
     std::unique_ptr<ActiveSpaceNotificationAPI> m_activeSpaceNotifications;
+    std::shared_ptr<WorkspaceLaunchNotificationAPI> m_launchNotifications;
     // Last: it holds references to everything above and goes first.
     std::unique_ptr<AppRuntime> m_runtime;
     bool m_started = false;

@@ -1,7 +1,7 @@
 #include "QuilletKit/Runtime/SystemLaunchAtLoginController.h"
 
 #include "QuilletKit/Platform/Degradation.h"
-#include "QuilletKit/Runtime/ProductIdentity.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <QCoreApplication>
 #include <QDir>

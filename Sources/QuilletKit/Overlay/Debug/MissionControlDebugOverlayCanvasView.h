@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayInteractionRegion.h"
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayNode.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlayInteractionRegion.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlayNode.h"
 
 #include <QColor>
 #include <QList>

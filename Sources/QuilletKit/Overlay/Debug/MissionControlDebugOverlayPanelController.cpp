@@ -1,6 +1,6 @@
 #include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayPanelController.h"
 
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlaySnapshot.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlaySnapshot.h"
 #include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
 
 namespace QuilletKit {

@@ -1,7 +1,7 @@
 #include "QuilletKit/Overlay/Editing/AppKitOverlayInteractionSessionController.h"
 
 #include "Concurrency/Scheduler.h"
-#include "QuilletKit/Overlay/Editing/OverlayInteractionDiagnosticsSession.h"
+#include "QuilletKit/Overlay/Editing/OverlayKeyboardCapture.h"
 
 #include <QPointer>
 
@@ -34,17 +34,6 @@ AppKitOverlayInteractionSessionController::AppKitOverlayInteractionSessionContro
     Q_ASSERT(m_interfaces.dockActivation && m_interfaces.interactionSystem && m_interfaces.quartz &&
              m_interfaces.missionControlRepair);
 }
-
-AppKitOverlayInteractionSessionController::AppKitOverlayInteractionSessionController(
-    PlatformHost::SimulatedDesktop &desktop, Concurrency::Scheduler &scheduler, DebugLogger debugLogger,
-    QObject *parent)
-    : AppKitOverlayInteractionSessionController(
-          SystemInterfaces{std::make_shared<SystemDockActivationAPI>(desktop),
-                           std::make_shared<SystemOverlayInteractionSystemAPI>(desktop),
-                           std::make_shared<SystemOverlayInteractionQuartzAPI>(desktop),
-                           std::make_shared<SystemMissionControlRepairAPI>(desktop)},
-          scheduler, std::move(debugLogger), parent)
-{}
 
 AppKitOverlayInteractionSessionController::~AppKitOverlayInteractionSessionController() = default;
 
@@ -79,7 +68,7 @@ void AppKitOverlayInteractionSessionController::trace(const QString &line) const
 
 QString AppKitOverlayInteractionSessionController::stateDescription() const
 {
-    return OverlayInteractionDiagnosticsSession::stateDescription(*m_interfaces.interactionSystem);
+    return OverlayKeyboardCapture::stateDescription(*m_interfaces.interactionSystem);
 }
 
 void AppKitOverlayInteractionSessionController::beginOverlayInteractionSession(
@@ -89,12 +78,12 @@ void AppKitOverlayInteractionSessionController::beginOverlayInteractionSession(
         ++m_outputTracker->beginCount;
     }
     // A second begin replaces the keyboard capture and the delegate; a pending restore and repair target stay.
-    if (m_diagnosticsSession) {
-        m_diagnosticsSession->stop();
+    if (m_keyboardCapture) {
+        m_keyboardCapture->stop();
     }
     m_delegate = delegate;
     QPointer<AppKitOverlayInteractionSessionController> guard(this);
-    m_diagnosticsSession = std::make_shared<OverlayInteractionDiagnosticsSession>(
+    m_keyboardCapture = std::make_shared<OverlayKeyboardCapture>(
         m_interfaces.interactionSystem, m_interfaces.quartz, m_scheduler,
         [guard](const QString &line) {
             if (guard) {
@@ -110,7 +99,7 @@ void AppKitOverlayInteractionSessionController::beginOverlayInteractionSession(
             return guard && guard->deliverInput(source, chars, keyCode, modifiers);
         });
     trace(QStringLiteral("[session] begin"));
-    m_diagnosticsSession->start();
+    m_keyboardCapture->start();
 }
 
 void AppKitOverlayInteractionSessionController::applicationResignedActive()
@@ -214,9 +203,9 @@ void AppKitOverlayInteractionSessionController::endOverlayInteractionSession()
     }
     m_pendingRestoreAttemptID.reset();
     const std::optional<MissionControlRepairTarget> target = std::exchange(m_pendingRepairTarget, std::nullopt);
-    if (m_diagnosticsSession) {
-        m_diagnosticsSession->stop();
-        m_diagnosticsSession.reset();
+    if (m_keyboardCapture) {
+        m_keyboardCapture->stop();
+        m_keyboardCapture.reset();
     }
     m_delegate = {};
     trace(QStringLiteral("[session] end"));

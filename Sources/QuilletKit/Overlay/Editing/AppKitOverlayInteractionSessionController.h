@@ -21,13 +21,9 @@ namespace Concurrency {
 class Scheduler;
 }
 
-namespace PlatformHost {
-class SimulatedDesktop;
-}
-
 namespace QuilletKit {
 
-class OverlayInteractionDiagnosticsSession;
+class OverlayKeyboardCapture;
 
 // What the interaction session did, for inspection.
 struct OverlayInteractionOutputTracker
@@ -79,10 +75,6 @@ public:
                                               DebugLogger debugLogger, QObject *parent = nullptr);
     ~AppKitOverlayInteractionSessionController() override;
 
-    // Over the desktop's Dock, application, event and accessibility services.
-    AppKitOverlayInteractionSessionController(PlatformHost::SimulatedDesktop &desktop,
-                                              Concurrency::Scheduler &scheduler, DebugLogger debugLogger,
-                                              QObject *parent = nullptr);
     // Over in-memory interfaces with these answers, without a logger.
     static std::unique_ptr<AppKitOverlayInteractionSessionController>
     create_null(Concurrency::Scheduler &scheduler, bool missionControlActivationAccepted = true,
@@ -110,7 +102,7 @@ private:
     QString stateDescription() const;
 
     DebugLogger m_debugLogger;
-    std::shared_ptr<OverlayInteractionDiagnosticsSession> m_diagnosticsSession;
+    std::shared_ptr<OverlayKeyboardCapture> m_keyboardCapture;
     WeakInterface<OverlayInteractionSessionDelegate> m_delegate;
     std::optional<QUuid> m_pendingRestoreAttemptID;
     SystemInterfaces m_interfaces;

@@ -4,10 +4,6 @@
 #include <memory>
 #include <optional>
 
-namespace PlatformHost {
-class SimulatedDesktop;
-}
-
 namespace QuilletKit {
 
 // Activates the Dock, which hands the keyboard back to Mission Control.
@@ -18,19 +14,6 @@ public:
 
     // Whether the activation was accepted; none when the Dock is not running.
     virtual std::optional<bool> activate() = 0;
-};
-
-// The Dock of the running system: the first running application with the Dock's bundle identifier, activated
-// ignoring other applications.
-class SystemDockActivationAPI final : public DockActivationAPI
-{
-public:
-    explicit SystemDockActivationAPI(PlatformHost::SimulatedDesktop &desktop);
-
-    std::optional<bool> activate() override;
-
-private:
-    PlatformHost::SimulatedDesktop &m_desktop;
 };
 
 // In memory: answers the configured value and counts the activations; `onActivate` lets a test make the

@@ -1,6 +1,6 @@
 #include "QuilletKit/Overlay/Editing/MissionControlNativeDropController.h"
 
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <cmath>
 

@@ -8,10 +8,6 @@
 
 #include <optional>
 
-namespace PlatformHost {
-class SimulatedDesktop;
-}
-
 namespace QuilletKit {
 
 // A Dock item to press when the interaction session ends.
@@ -37,21 +33,6 @@ public:
     virtual void restorePointer(const QPointF &point) = 0;
     // Presses the target's element; false without one.
     virtual bool activate(const MissionControlRepairTarget &target) = 0;
-};
-
-// Over the desktop's accessibility and event services.
-class SystemMissionControlRepairAPI final : public MissionControlRepairAPI
-{
-public:
-    explicit SystemMissionControlRepairAPI(PlatformHost::SimulatedDesktop &desktop);
-
-    std::optional<MissionControlRepairTarget> captureTarget(const MissionControlClickRepair &repair) override;
-    std::optional<QPointF> postDesktopClick(const QPointF &point) override;
-    void restorePointer(const QPointF &point) override;
-    bool activate(const MissionControlRepairTarget &target) override;
-
-private:
-    PlatformHost::SimulatedDesktop &m_desktop;
 };
 
 // In memory: a Dock-item repair finds a target without element while `targetAvailable`; clicks are posted while

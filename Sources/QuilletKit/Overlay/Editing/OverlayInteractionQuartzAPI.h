@@ -6,10 +6,6 @@
 
 #include <memory>
 
-namespace PlatformHost {
-class SimulatedDesktop;
-}
-
 namespace QuilletKit {
 
 // Creates and enables the interaction session's key tap. Main thread.
@@ -24,20 +20,6 @@ public:
                                                            QuartzEventTapOptions options, quint64 eventsOfInterest,
                                                            QuartzEventTapCallback callback) = 0;
     virtual void enable(QuartzEventTap &tap, bool enabled) = 0;
-};
-
-// Over the desktop's event services.
-class SystemOverlayInteractionQuartzAPI final : public OverlayInteractionQuartzAPI
-{
-public:
-    explicit SystemOverlayInteractionQuartzAPI(PlatformHost::SimulatedDesktop &desktop);
-
-    std::unique_ptr<QuartzEventTap> createEventTap(QuartzEventTapLocation location, QuartzEventTapOptions options,
-                                                   quint64 eventsOfInterest, QuartzEventTapCallback callback) override;
-    void enable(QuartzEventTap &tap, bool enabled) override;
-
-private:
-    PlatformHost::SimulatedDesktop &m_desktop;
 };
 
 // In memory: taps that never deliver by themselves; a test delivers events to the live ones. Creation fails while

@@ -7,10 +7,6 @@
 #include <memory>
 #include <optional>
 
-namespace PlatformHost {
-class SimulatedDesktop;
-}
-
 namespace QuilletKit {
 
 // The application's own activity notifications.
@@ -51,26 +47,6 @@ public:
     // The class names of the key and main windows; none without such a window.
     virtual std::optional<QString> keyWindowClassName() const = 0;
     virtual std::optional<QString> mainWindowClassName() const = 0;
-};
-
-// Our own application as the desktop runs it.
-class SystemOverlayInteractionSystemAPI final : public OverlayInteractionSystemAPI
-{
-public:
-    explicit SystemOverlayInteractionSystemAPI(PlatformHost::SimulatedDesktop &desktop);
-
-    Token observe(ApplicationActivityNotification notification, std::function<void()> handler) override;
-    void removeObserver(Token token) override;
-    std::optional<Token> addLocalKeyMonitor(LocalKeyHandler handler) override;
-    void removeLocalMonitor(Token token) override;
-
-    bool isApplicationActive() const override;
-    void activateApplication() override;
-    std::optional<QString> keyWindowClassName() const override;
-    std::optional<QString> mainWindowClassName() const override;
-
-private:
-    PlatformHost::SimulatedDesktop &m_desktop;
 };
 
 // In memory: hands out a fresh token for every observer and monitor and keeps the handlers, so that a test can post

@@ -7,10 +7,6 @@
 #include <memory>
 #include <optional>
 
-namespace PlatformHost {
-class SimulatedDesktop;
-}
-
 namespace QuilletKit {
 
 // Creates, enables and posts through the pointer tap. Main thread.
@@ -29,21 +25,6 @@ public:
     virtual void postPreservingPointer(const QuartzEvent &event, std::optional<QuartzEventTapProxy> proxy) = 0;
     // None when the copy cannot be made.
     virtual std::optional<QuartzEvent> copyEvent(const QuartzEvent &event) = 0;
-};
-
-// Over the desktop's event services.
-class SystemOverlayPointerQuartzAPI final : public OverlayPointerQuartzAPI
-{
-public:
-    explicit SystemOverlayPointerQuartzAPI(PlatformHost::SimulatedDesktop &desktop);
-
-    std::unique_ptr<QuartzEventTap> createEventTap(quint64 eventsOfInterest, QuartzEventTapCallback callback) override;
-    void enable(QuartzEventTap &tap) override;
-    void postPreservingPointer(const QuartzEvent &event, std::optional<QuartzEventTapProxy> proxy) override;
-    std::optional<QuartzEvent> copyEvent(const QuartzEvent &event) override;
-
-private:
-    PlatformHost::SimulatedDesktop &m_desktop;
 };
 
 // In memory: a tap that never delivers, posting recorded, copies made unless `copyFails`.

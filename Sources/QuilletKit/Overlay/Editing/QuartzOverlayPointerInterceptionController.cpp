@@ -1,7 +1,7 @@
 #include "QuilletKit/Overlay/Editing/QuartzOverlayPointerInterceptionController.h"
 
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include "Concurrency/BackgroundExecutor.h"
 
@@ -116,17 +116,6 @@ QuartzOverlayPointerInterceptionController::QuartzOverlayPointerInterceptionCont
 {
     Q_ASSERT(m_screenFrameReader && m_quartzAPI);
 }
-
-QuartzOverlayPointerInterceptionController::QuartzOverlayPointerInterceptionController(
-    PlatformHost::SimulatedDesktop &desktop, DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
-    NativeDropTargetDisplay nativeDropPresenter, bool repairsEmptyDesktopClicks,
-    MissionControlHitReader missionControlHitReader, ActiveDesktopReader spaceReader, Concurrency::Scheduler &scheduler,
-    Concurrency::BackgroundExecutor &executor, QObject *parent)
-    : QuartzOverlayPointerInterceptionController(
-          std::make_shared<AppKitScreenFrameReader>(desktop), std::move(nativeDropSnapshotReader),
-          std::move(nativeDropPresenter), repairsEmptyDesktopClicks, std::move(missionControlHitReader),
-          std::move(spaceReader), std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), scheduler, executor, parent)
-{}
 
 QuartzOverlayPointerInterceptionController::~QuartzOverlayPointerInterceptionController()
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "QuilletKit/DesktopState/ActiveDesktopReader.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
 #include "QuilletKit/MissionControl/ScreenFrameReading.h"
 #include "QuilletKit/Overlay/Editing/MissionControlNativeDropController.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerInterceptionControlling.h"
 #include "QuilletKit/Overlay/Editing/OverlayPointerQuartzAPI.h"
+#include "QuilletKit/Spaces/ActiveDesktopReader.h"
 
 #include "Concurrency/Scheduler.h"
 
@@ -18,10 +18,6 @@
 
 namespace Concurrency {
 class BackgroundExecutor;
-}
-
-namespace PlatformHost {
-class SimulatedDesktop;
 }
 
 namespace QuilletKit {
@@ -95,14 +91,6 @@ public:
                                                Concurrency::BackgroundExecutor &executor, QObject *parent = nullptr);
     ~QuartzOverlayPointerInterceptionController() override;
 
-    // Over the desktop's screens and event services.
-    QuartzOverlayPointerInterceptionController(PlatformHost::SimulatedDesktop &desktop,
-                                               DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,
-                                               NativeDropTargetDisplay nativeDropPresenter,
-                                               bool repairsEmptyDesktopClicks,
-                                               MissionControlHitReader missionControlHitReader,
-                                               ActiveDesktopReader spaceReader, Concurrency::Scheduler &scheduler,
-                                               Concurrency::BackgroundExecutor &executor, QObject *parent = nullptr);
     // Over fixed screen frames (visible and full alike) and an in-memory tap.
     static std::unique_ptr<QuartzOverlayPointerInterceptionController>
     create_null(QList<QRectF> screenFrames, DockMissionControlAccessibilitySnapshotReader nativeDropSnapshotReader,

@@ -1,8 +1,8 @@
 #include "QuilletKit/Overlay/Presentation/DesktopOverlayRow.h"
 
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
 #include "QuilletKit/Overlay/Presentation/DesktopEditableContent.h"
 #include "QuilletKit/Palette/OverlayDesktopTheme.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 
 namespace QuilletKit {
 

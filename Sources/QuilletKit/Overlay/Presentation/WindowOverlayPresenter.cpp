@@ -1,8 +1,5 @@
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
 
-#include "QuilletKit/MissionControl/ScreenFrameSource.h"
-#include "QuilletKit/MissionControl/ScreenGeometry.h"
-#include "QuilletKit/Overlay/Debug/MissionControlDebugOverlayPanelController.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Overlay/OverlayRowLayout.h"
 #include "QuilletKit/Overlay/Presentation/DebugOverlayPanelAPI.h"
@@ -12,8 +9,9 @@
 #include "QuilletKit/Overlay/Presentation/OverlayView.h"
 #include "QuilletKit/Overlay/Presentation/StubbedOverlayPanelFactory.h"
 #include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
+#include "QuilletKit/Platform/ScreenFrameSource.h"
+#include "QuilletKit/Platform/ScreenGeometry.h"
 #include "QuilletKit/Platform/ValueHashing.h"
-#include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
 #include "QuilletKit/SharedUI/DesktopColorSwatchTray.h"
 
 #include <QLineEdit>
@@ -38,9 +36,9 @@ WindowOverlayPresenter::WindowOverlayPresenter(std::unique_ptr<OverlayPanelFacto
                                                std::unique_ptr<DebugOverlayPanelAPI> debugOverlayPanelController,
                                                Concurrency::Scheduler &scheduler,
                                                std::shared_ptr<const ScreenFrameSource> screens,
-                                               MissionControlOpenTelemetry *telemetry, DebugLogger debugLogger)
+                                               VisibleOverlayReport onOverlayVisible, DebugLogger debugLogger)
     : m_debugOverlayPanelController(std::move(debugOverlayPanelController))
-    , m_missionControlOpenTelemetry(telemetry)
+    , m_onOverlayVisible(std::move(onOverlayVisible))
     , m_debugLogger(std::move(debugLogger))
     , m_panelFactory(std::move(panelFactory))
     , m_scheduler(scheduler)
@@ -56,16 +54,15 @@ WindowOverlayPresenter::~WindowOverlayPresenter()
     m_focusTask.cancel();
 }
 
-std::unique_ptr<WindowOverlayPresenter> WindowOverlayPresenter::create(Concurrency::Scheduler &scheduler,
-                                                                       std::shared_ptr<const ScreenFrameSource> screens,
-                                                                       std::shared_ptr<WindowServerAPI> windowServer,
-                                                                       MissionControlOpenTelemetry *telemetry,
-                                                                       DebugLogger debugLogger)
+std::unique_ptr<WindowOverlayPresenter>
+WindowOverlayPresenter::create(Concurrency::Scheduler &scheduler, std::shared_ptr<const ScreenFrameSource> screens,
+                               std::shared_ptr<WindowServerAPI> windowServer,
+                               std::unique_ptr<DebugOverlayPanelAPI> debugOverlayPanel,
+                               VisibleOverlayReport onOverlayVisible, DebugLogger debugLogger)
 {
-    return std::make_unique<WindowOverlayPresenter>(
-        std::make_unique<SystemOverlayPanelFactory>(std::move(windowServer)),
-        std::make_unique<MissionControlDebugOverlayPanelController>(), scheduler, std::move(screens), telemetry,
-        std::move(debugLogger));
+    return std::make_unique<WindowOverlayPresenter>(std::make_unique<SystemOverlayPanelFactory>(std::move(windowServer)),
+                                                    std::move(debugOverlayPanel), scheduler, std::move(screens),
+                                                    std::move(onOverlayVisible), std::move(debugLogger));
 }
 
 std::unique_ptr<WindowOverlayPresenter>
@@ -73,7 +70,7 @@ WindowOverlayPresenter::create_null(Concurrency::Scheduler &scheduler, std::shar
 {
     return std::make_unique<WindowOverlayPresenter>(std::make_unique<StubbedOverlayPanelFactory>(),
                                                     std::make_unique<StubbedDebugOverlayPanel>(), scheduler,
-                                                    std::move(screens), nullptr, DebugLogger());
+                                                    std::move(screens), VisibleOverlayReport(), DebugLogger());
 }
 
 void WindowOverlayPresenter::syncOverlay(OverlayCoordinator &coordinator, const QList<OverlayDesktopLayout> &layouts)
@@ -446,8 +443,8 @@ QLineEdit *WindowOverlayPresenter::firstEditableTextField(QWidget *view)
 
 void WindowOverlayPresenter::reportVisibleOverlay(int panelCount)
 {
-    if (m_missionControlOpenTelemetry) {
-        m_missionControlOpenTelemetry->markVisibleOverlay(panelCount);
+    if (m_onOverlayVisible) {
+        m_onOverlayVisible(panelCount);
     }
 }
 

@@ -19,7 +19,6 @@ class QWidget;
 namespace QuilletKit {
 
 class DebugOverlayPanelAPI;
-class MissionControlOpenTelemetry;
 class OverlayDesktop;
 class OverlayPanelAPI;
 class OverlayPanelFactory;
@@ -45,22 +44,25 @@ class WindowOverlayPresenter : public OverlayPresenting
 {
 public:
     using DebugLogger = std::function<void(const QString &line)>;
+    // Told how many panels show when the labels first become visible, for the open-latency telemetry.
+    using VisibleOverlayReport = std::function<void(int panelCount)>;
 
     static constexpr int focusAttemptLimit = 30;
     static constexpr Concurrency::Duration focusRetryInterval = std::chrono::milliseconds(20);
 
-    // `scheduler` and, when given, `telemetry` must outlive the presenter.
+    // `scheduler` must outlive the presenter.
     WindowOverlayPresenter(std::unique_ptr<OverlayPanelFactory> panelFactory,
                            std::unique_ptr<DebugOverlayPanelAPI> debugOverlayPanelController,
                            Concurrency::Scheduler &scheduler, std::shared_ptr<const ScreenFrameSource> screens,
-                           MissionControlOpenTelemetry *telemetry, DebugLogger debugLogger);
+                           VisibleOverlayReport onOverlayVisible, DebugLogger debugLogger);
     ~WindowOverlayPresenter() override;
 
-    // Over real windows, registered with `windowServer`, and the debug overlay's panel controller.
+    // Over real windows, registered with `windowServer`, and the given debug overlay panel.
     static std::unique_ptr<WindowOverlayPresenter> create(Concurrency::Scheduler &scheduler,
                                                           std::shared_ptr<const ScreenFrameSource> screens,
                                                           std::shared_ptr<WindowServerAPI> windowServer,
-                                                          MissionControlOpenTelemetry *telemetry,
+                                                          std::unique_ptr<DebugOverlayPanelAPI> debugOverlayPanel,
+                                                          VisibleOverlayReport onOverlayVisible,
                                                           DebugLogger debugLogger);
     // Over in-memory panels and a debug overlay that does nothing; no telemetry, no logger.
     static std::unique_ptr<WindowOverlayPresenter> create_null(Concurrency::Scheduler &scheduler,
@@ -111,7 +113,7 @@ private:
     std::shared_ptr<NativeDropPanelOutputTracker> m_nativeDropOutput = std::make_shared<NativeDropPanelOutputTracker>();
     std::shared_ptr<OverlayPanelAPI> m_colorTrayPanel;
     std::unique_ptr<DebugOverlayPanelAPI> m_debugOverlayPanelController;
-    MissionControlOpenTelemetry *m_missionControlOpenTelemetry = nullptr;
+    VisibleOverlayReport m_onOverlayVisible;
     DebugLogger m_debugLogger;
     std::unique_ptr<OverlayPanelFactory> m_panelFactory;
     Concurrency::Scheduler &m_scheduler;

@@ -1,0 +1,328 @@
+#include "QuilletKit/CrashReports/CrashReportFiles.h"
+
+#include "QuilletKit/CrashReports/CrashReportProjection.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QuilletKit {
+
+namespace {
+
+// Closes a descriptor on every way out; a failing close changes nothing for a reader.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    // Closes now and tells whether the close succeeded (what was written may only fail here).
+    bool close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+bool isReportName(const QString &name)
+{
+    if (!name.startsWith(CrashReportFiles::reportPrefix)) {
+        return false;
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && name.sliced(dot + 1).toLower() == QLatin1String("json");
+}
+
+qint64 nanoseconds(const struct timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+struct Candidate
+{
+    QString path;
+    QString name;
+    qint64 modified;
+};
+
+// Creates `path` and its missing parents as private folders; folders already there are left as they are.
+CrashReportStatus makePrivatePath(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    qsizetype next = clean.startsWith(QLatin1Char('/')) ? 1 : 0;
+    while (next <= clean.size()) {
+        qsizetype slash = clean.indexOf(QLatin1Char('/'), next);
+        if (slash < 0) {
+            slash = clean.size();
+        }
+        const QByteArray prefix = nativePath(clean.first(slash));
+        if (::mkdir(prefix.constData(), 0700) == 0) {
+            // Exactly 0700, whatever bits the umask took away.
+            ::chmod(prefix.constData(), 0700);
+        } else if (errno != EEXIST) {
+            return CrashReportError::fromErrno(QStringLiteral("Cannot create ") + clean.first(slash));
+        }
+        next = slash + 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CrashReportFiles::CrashReportFiles(QString reportDirectory, QString stateDirectory,
+                                   std::optional<QDateTime> reportsCreatedAfter, QString temporaryDirectory)
+    : m_reportDirectory(std::move(reportDirectory))
+    , m_stateDirectory(std::move(stateDirectory))
+    , m_reportsCreatedAfter(std::move(reportsCreatedAfter))
+    , m_temporaryDirectory(temporaryDirectory.isEmpty() ? QDir::tempPath() : std::move(temporaryDirectory))
+{}
+
+CrashReportResult<std::optional<PreparedReport>> CrashReportFiles::latestUnshared() const
+{
+    if (!QDir::isAbsolutePath(m_reportDirectory) || !QDir::isAbsolutePath(m_stateDirectory)) {
+        return CrashReportFailure::unsafeFile;
+    }
+    if (const CrashReportStatus history = validateHistoryDirectory()) {
+        return *history;
+    }
+
+    const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(nativePath(m_reportDirectory).constData()), ::closedir);
+    if (!folder) {
+        return std::optional<PreparedReport>();
+    }
+    const std::optional<qint64> cutOff =
+        m_reportsCreatedAfter ? std::optional<qint64>(m_reportsCreatedAfter->toMSecsSinceEpoch() * 1000000)
+                              : std::nullopt;
+    std::vector<Candidate> candidates;
+    int entries = 0;
+    while (const dirent *entry = ::readdir(folder.get())) {
+        // Hidden entries (and "." and "..") are not looked at, nor counted.
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        if (++entries > maximumEntries) {
+            return CrashReportFailure::scanLimit;
+        }
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!isReportName(name)) {
+            continue;
+        }
+        // The entry's own time: a link named like a report stays a candidate and is refused when it is read.
+        const QString path = joined(m_reportDirectory, name);
+        struct stat status = {};
+        if (::lstat(nativePath(path).constData(), &status) != 0) {
+            return CrashReportError::fromErrno(QStringLiteral("Cannot read the date of ") + path);
+        }
+        const qint64 modified = nanoseconds(status.st_mtim);
+        if (!cutOff || modified >= *cutOff) {
+            candidates.push_back({path, name, modified});
+        }
+    }
+
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        if (a.modified != b.modified) {
+            return a.modified > b.modified;
+        }
+        return a.name > b.name;
+    });
+
+    qint64 bytesRead = 0;
+    for (const Candidate &candidate : candidates) {
+        CrashReportResult<QByteArray> data = readRaw(candidate.path);
+        if (!data.isOk()) {
+            return data.error();
+        }
+        // Shared reports count too: they are read to learn their identity.
+        bytesRead += data.value().size();
+        if (bytesRead > maximumBytesPerSearch) {
+            return CrashReportFailure::scanLimit;
+        }
+        const QString identity =
+            QString::fromLatin1(QCryptographicHash::hash(data.value(), QCryptographicHash::Sha256).toHex());
+        const CrashReportResult<bool> shared = hasShared(identity);
+        if (!shared.isOk()) {
+            return shared.error();
+        }
+        if (shared.value()) {
+            continue;
+        }
+        CrashReportResult<QByteArray> reviewed = CrashReportProjection::project(data.value());
+        if (!reviewed.isOk()) {
+            return reviewed.error();
+        }
+        return std::optional<PreparedReport>(PreparedReport{identity, std::move(reviewed.value())});
+    }
+    return std::optional<PreparedReport>();
+}
+
+CrashReportResult<QByteArray> CrashReportFiles::readRaw(const QString &path)
+{
+    // Non-blocking, so that a pipe named like a report cannot stall the search before it is refused.
+    Descriptor file(::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.isValid()) {
+        return CrashReportFailure::unsafeFile;
+    }
+    struct stat status = {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return CrashReportFailure::unsafeFile;
+    }
+    if (status.st_size > maximumReportBytes) {
+        return CrashReportFailure::oversized;
+    }
+    QByteArray data;
+    while (true) {
+        // Never asks for more than one byte past the limit, whatever the file claims.
+        const qsizetype start = data.size();
+        const qsizetype wanted = std::min<qsizetype>(readChunkBytes, maximumReportBytes + 1 - start);
+        data.resize(start + wanted);
+        const ssize_t count = ::read(file.get(), data.data() + start, size_t(wanted));
+        if (count < 0) {
+            if (errno == EINTR) {
+                data.resize(start);
+                continue;
+            }
+            return CrashReportError::fromErrno(QStringLiteral("Cannot read ") + path);
+        }
+        data.resize(start + count);
+        if (count == 0) {
+            break;
+        }
+        if (data.size() > maximumReportBytes) {
+            return CrashReportFailure::oversized;
+        }
+    }
+    return data;
+}
+
+CrashReportResult<QString> CrashReportFiles::stage(const PreparedReport &report) const
+{
+    const QString folder =
+        joined(m_temporaryDirectory, stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    // A new folder every time: mkdir refuses one that exists, so nothing is ever reused.
+    if (::mkdir(nativePath(folder).constData(), 0700) != 0) {
+        return CrashReportError::fromErrno(QStringLiteral("Cannot create ") + folder);
+    }
+    ::chmod(nativePath(folder).constData(), 0700);
+
+    const QString path = joined(folder, stagedFileName);
+    const auto failed = [&folder](const QString &operation) {
+        const CrashReportError error = CrashReportError::fromErrno(operation);
+        QDir(folder).removeRecursively();
+        return error;
+    };
+    Descriptor file(::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.isValid()) {
+        return failed(QStringLiteral("Cannot create ") + path);
+    }
+    if (::fchmod(file.get(), 0600) != 0) {
+        return failed(QStringLiteral("Cannot protect ") + path);
+    }
+    const char *bytes = report.data.constData();
+    qsizetype left = report.data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file.get(), bytes, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return failed(QStringLiteral("Cannot write ") + path);
+        }
+        bytes += written;
+        left -= written;
+    }
+    if (!file.close()) {
+        return failed(QStringLiteral("Cannot write ") + path);
+    }
+    return path;
+}
+
+CrashReportStatus CrashReportFiles::recordShared(const QString &identity) const
+{
+    if (const CrashReportStatus created = makePrivatePath(m_stateDirectory)) {
+        return created;
+    }
+    if (const CrashReportStatus history = validateHistoryDirectory()) {
+        return history;
+    }
+    const QByteArray marker = nativePath(joined(m_stateDirectory, identity));
+    Descriptor file(::open(marker.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.isValid()) {
+        ::fchmod(file.get(), 0600);
+        return std::nullopt;
+    }
+    if (errno != EEXIST) {
+        return CrashReportError::of(CrashReportFailure::history);
+    }
+    // Recorded before, or by a concurrent attempt: fine when what is there is a valid marker.
+    const CrashReportResult<bool> shared = hasShared(identity);
+    if (!shared.isOk()) {
+        return shared.error();
+    }
+    return shared.value() ? CrashReportStatus() : CrashReportError::of(CrashReportFailure::history);
+}
+
+CrashReportResult<bool> CrashReportFiles::hasShared(const QString &identity) const
+{
+    struct stat status = {};
+    if (::lstat(nativePath(joined(m_stateDirectory, identity)).constData(), &status) != 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        return CrashReportFailure::history;
+    }
+    if (S_ISREG(status.st_mode) && status.st_size == 0 && status.st_uid == ::getuid()) {
+        return true;
+    }
+    return CrashReportFailure::history;
+}
+
+CrashReportStatus CrashReportFiles::validateHistoryDirectory() const
+{
+    struct stat status = {};
+    if (::lstat(nativePath(m_stateDirectory).constData(), &status) != 0) {
+        // No history yet is the normal first state.
+        return errno == ENOENT ? CrashReportStatus() : CrashReportError::of(CrashReportFailure::history);
+    }
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) {
+        return CrashReportError::of(CrashReportFailure::history);
+    }
+    return std::nullopt;
+}
+
+} // namespace QuilletKit

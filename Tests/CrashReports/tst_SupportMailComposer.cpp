@@ -1,0 +1,147 @@
+#include "StubXdgEmail.h"
+
+#include "QuilletKit/CrashReports/SupportMailComposer.h"
+
+#include <QtTest>
+
+using namespace QuilletKit;
+
+namespace {
+
+// Collects what a completion receives.
+struct Results
+{
+    QList<SupportMailResult> received;
+    SupportMailComposer::Completion completion()
+    {
+        return [this](SupportMailResult result) { received.append(result); };
+    }
+};
+
+} // namespace
+
+class tst_SupportMailComposer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusesWithoutAService();
+    void handsOverOneDraftAtATime();
+    void nextSessionSharesTrackersAndService();
+    void runsXdgEmail_data();
+    void runsXdgEmail();
+    void cannotPerformWithoutXdgEmail();
+};
+
+void tst_SupportMailComposer::refusesWithoutAService()
+{
+    std::unique_ptr<SupportMailComposer> composers[] = {SupportMailComposer::create_null(false),
+                                                        std::make_unique<SupportMailComposer>(nullptr)};
+    for (const auto &composer : composers) {
+        const auto tracker = composer->track_drafts();
+        Results results;
+
+        QVERIFY(!composer->compose(QStringLiteral("/tmp/report.json"), results.completion()));
+
+        QCOMPARE(results.received, QList{SupportMailResult::failed});
+        QVERIFY(tracker->drafts.isEmpty());
+        QVERIFY(!composer->isBusy());
+    }
+}
+
+void tst_SupportMailComposer::handsOverOneDraftAtATime()
+{
+    const auto composer = SupportMailComposer::create_null(true);
+    const auto tracker = composer->track_drafts();
+    Results first;
+    Results second;
+    bool delegateClearedFirst = false;
+
+    QVERIFY(composer->compose(QStringLiteral("/tmp/a/Verrow-crash.json"), [&](SupportMailResult result) {
+        delegateClearedFirst = composer->service()->delegate() == nullptr;
+        first.received.append(result);
+    }));
+    QVERIFY(!composer->compose(QStringLiteral("/tmp/b/Verrow-crash.json"), second.completion()));
+
+    const SupportMailDraft expected{
+        QStringList{QStringLiteral("support@harbrook.example")}, QStringLiteral("Verrow crash report"),
+        QStringLiteral("You can add any details here:\n\n\n\n"), QStringLiteral("/tmp/a/Verrow-crash.json")};
+    QCOMPARE(tracker->drafts, QList{expected});
+    QVERIFY(first.received.isEmpty());
+    QCOMPARE(second.received, QList{SupportMailResult::failed});
+
+    composer->simulate_completion(SupportMailResult::handedOff);
+    QCOMPARE(first.received, QList{SupportMailResult::handedOff});
+    QVERIFY(delegateClearedFirst);
+
+    // Finished: it takes a new draft, and a completion with nothing pending changes nothing.
+    QVERIFY(composer->compose(QStringLiteral("/tmp/c/Verrow-crash.json"), second.completion()));
+    composer->simulate_completion(SupportMailResult::failed);
+    composer->simulate_completion(SupportMailResult::handedOff);
+    QCOMPARE(second.received, (QList{SupportMailResult::failed, SupportMailResult::failed}));
+    QCOMPARE(tracker->drafts.size(), 2);
+}
+
+void tst_SupportMailComposer::nextSessionSharesTrackersAndService()
+{
+    const auto composer = SupportMailComposer::create_null(true);
+    const auto tracker = composer->track_drafts();
+    Results results;
+    QVERIFY(composer->compose(QStringLiteral("/tmp/a/Verrow-crash.json"), results.completion()));
+
+    // The template is still busy; the next incident's composer is not.
+    const auto next = composer->nextSession();
+    QCOMPARE(next->service(), composer->service());
+    QVERIFY(next->compose(QStringLiteral("/tmp/b/Verrow-crash.json"), results.completion()));
+
+    QCOMPARE(tracker->drafts.size(), 2);
+    QCOMPARE(tracker->drafts.last().attachment, QStringLiteral("/tmp/b/Verrow-crash.json"));
+    QVERIFY(!std::make_unique<SupportMailComposer>(nullptr)->nextSession()->service());
+}
+
+void tst_SupportMailComposer::runsXdgEmail_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<SupportMailResult>("expected");
+
+    QTest::newRow("exit 0: handed off") << 0 << SupportMailResult::handedOff;
+    QTest::newRow("exit 1: failed") << 1 << SupportMailResult::failed;
+}
+
+// The real road: `xdg-email` runs with the draft as separate arguments, and its exit status decides.
+void tst_SupportMailComposer::runsXdgEmail()
+{
+    QFETCH(int, exitCode);
+    QFETCH(SupportMailResult, expected);
+    StubXdgEmail xdgEmail(exitCode);
+    // A name a shell would misread stays one argument.
+    const QString attachment = QStringLiteral("/tmp/it's $(here)/Verrow-crash.json");
+    const auto composer = SupportMailComposer::create();
+    Results results;
+
+    QVERIFY(composer->compose(attachment, results.completion()));
+    QTRY_COMPARE_WITH_TIMEOUT(results.received.size(), 1, 10000);
+
+    QCOMPARE(results.received.first(), expected);
+    QCOMPARE(xdgEmail.arguments(),
+             (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Verrow crash report"),
+                          QStringLiteral("--body"), QStringLiteral("You can add any details here:\n\n\n\n"),
+                          QStringLiteral("--attach"), attachment, QStringLiteral("support@harbrook.example")}));
+    QVERIFY(!composer->isBusy());
+}
+
+void tst_SupportMailComposer::cannotPerformWithoutXdgEmail()
+{
+    StubXdgEmail xdgEmail(0);
+    xdgEmail.hide();
+    const auto composer = SupportMailComposer::create();
+    Results results;
+
+    QVERIFY(!composer->compose(QStringLiteral("/tmp/a/Verrow-crash.json"), results.completion()));
+
+    QCOMPARE(results.received, QList{SupportMailResult::failed});
+    QVERIFY(!xdgEmail.wasRun());
+}
+
+QTEST_GUILESS_MAIN(tst_SupportMailComposer)
+#include "tst_SupportMailComposer.moc"
