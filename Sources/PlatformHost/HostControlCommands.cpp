@@ -182,6 +182,13 @@ void HostControlCommands::execute(const QJsonObject &request, const Reply &reply
         } else if (name == QLatin1String("windows")) {
             arguments.finish();
             reply(windows());
+        } else if (name == QLatin1String("opened-urls")) {
+            arguments.finish();
+            QJsonArray urls;
+            for (const QUrl &url : m_desktop.openedUrls()) {
+                urls.append(url.toString());
+            }
+            reply(success({{QStringLiteral("urls"), urls}}));
         } else if (name == QLatin1String("click")) {
             const QPointF point(arguments.coordinate(QStringLiteral("x")), arguments.coordinate(QStringLiteral("y")));
             arguments.finish();
@@ -299,6 +306,7 @@ QJsonObject HostControlCommands::windows() const
             {QStringLiteral("geometry"), rectangle(window->geometry())},
             {QStringLiteral("host"), Application::isHostWindow(window)},
             {QStringLiteral("level"), m_desktop.application().record(window).level},
+            {QStringLiteral("collectionBehavior"), qint64(m_desktop.application().record(window).collectionBehavior)},
         };
         const auto owner = std::find_if(topLevelWidgets.cbegin(), topLevelWidgets.cend(),
                                         [window](QWidget *widget) { return widget->windowHandle() == window; });

@@ -19,6 +19,7 @@ class SimulatedDesktop;
 //   {"command": "remove-space", "display": D, "index": I}
 //   {"command": "thumbnails"}                      the thumbnails' frames while Mission Control is open
 //   {"command": "windows"}                         the process's visible top-level windows and their widgets
+//   {"command": "opened-urls"}                     the links the workspace opened, oldest first
 //   {"command": "click", "x": X, "y": Y}           a person's click, through every tap
 //   {"command": "type", "text": "…"}               a person's typing, one key stroke per user-perceived character
 //   {"command": "key", "name": "Return"}           Return, Escape, Tab, Delete, Space, a letter or a digit

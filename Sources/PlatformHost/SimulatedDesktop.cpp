@@ -516,6 +516,13 @@ AttributeAnswer SimulatedDesktop::readAttributeNames(const Element &element) con
 
 AttributeAnswer SimulatedDesktop::elementAtPosition(const Element &application, const QPointF &point) const
 {
+    // Hit testing follows the windows' stacking: where one of our windows stands above the Dock and Mission
+    // Control, no other process has an element. Our windows live on the main thread, so only a test made there
+    // sees them.
+    const bool onMainThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool coveredByOurWindow =
+        onMainThread && m_application.windowAt(point, InputRouter::dockLevel + 1) != nullptr;
     QMutexLocker locker(&m_mutex);
     if (const std::optional<AttributeAnswer> refused = refusal(application.pid)) {
         return *refused;
@@ -524,6 +531,9 @@ AttributeAnswer SimulatedDesktop::elementAtPosition(const Element &application, 
     qint32 treePid = application.pid;
     if (m_missionControlOpen && m_servingPid && application.pid == pidOf(windowManagerBundleIdentifier())) {
         treePid = *m_servingPid;
+    }
+    if (coveredByOurWindow) {
+        return AttributeAnswer::failure(AXErrorCode::NoValue);
     }
     return m_tree.elementAt(treePid, point);
 }

@@ -439,9 +439,11 @@ void tst_AppDesktopStateStore::failedBackupLeavesFileAndSkipsWrite()
     store.resetDesktopOverlayState();
 
     QCOMPARE(fixture.files->files(), (QHash<QString, QByteArray>{{StoreFixture::path(), "not json"}}));
-    QCOMPARE(capture.lines(),
-             QStringList{line(QStringLiteral(
-                 "Failed to back up the previous persisted desktop model file; left it in place unchanged"))});
+    QCOMPARE(
+        capture.lines(),
+        (QStringList{line(QStringLiteral(
+                         "Failed to back up the previous persisted desktop model file; left it in place unchanged")),
+                     line(QStringLiteral("Failed to write persisted desktop model"))}));
 
     fixture.files->simulate_moveFailure(false);
     store.resetDesktopOverlayState();

@@ -1,6 +1,10 @@
 #include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 #include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
+#include "QuilletKit/System/SystemApplication.h"
+#include "Support/VirtualScheduler.h"
+
+#include "PlatformHost/SimulatedDesktop.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -19,11 +23,12 @@ class tst_OverlayPanel : public QObject
 private Q_SLOTS:
     void cleanup();
 
-    void factoryConfiguresEachRole_data();
-    void factoryConfiguresEachRole();
+    void factoryRegistersEachRoleWithTheWindowServer_data();
+    void factoryRegistersEachRoleWithTheWindowServer();
     void onlyAnAllowedPanelBecomesKey();
     void designFrameBecomesQtGeometry();
-    void firstClickReachesTheControlOfAnInactivePanel();
+    void aClickOnAPanelOverMissionControlReachesItsControl_data();
+    void aClickOnAPanelOverMissionControlReachesItsControl();
     void contentFillsThePanelAndOldContentGoesLater();
     void releasedPanelIsHiddenAtOnce();
     void withoutTranslucencyThePanelIsShapedToWhatItPaints_data();
@@ -56,34 +61,35 @@ void tst_OverlayPanel::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void tst_OverlayPanel::factoryConfiguresEachRole_data()
+void tst_OverlayPanel::factoryRegistersEachRoleWithTheWindowServer_data()
 {
     QTest::addColumn<bool>("isMessagePanel");
     QTest::addColumn<QString>("debugID");
-    QTest::addColumn<int>("collectionBehavior");
+    QTest::addColumn<quint64>("collectionBehavior");
 
-    QTest::newRow("label panel") << false << QStringLiteral("resolved-display:d:A") << 337;
-    QTest::newRow("message panel") << true << QStringLiteral("unknown") << 321;
+    QTest::newRow("label panel") << false << QStringLiteral("resolved-display:d:A") << quint64(337);
+    QTest::newRow("message panel") << true << QStringLiteral("unknown") << quint64(321);
 }
 
-void tst_OverlayPanel::factoryConfiguresEachRole()
+void tst_OverlayPanel::factoryRegistersEachRoleWithTheWindowServer()
 {
     QFETCH(bool, isMessagePanel);
     QFETCH(QString, debugID);
-    QFETCH(int, collectionBehavior);
+    QFETCH(quint64, collectionBehavior);
 
-    SystemOverlayPanelFactory factory;
+    TestSupport::VirtualScheduler scheduler;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(), scheduler);
+    SystemOverlayPanelFactory factory(std::make_shared<SystemApplication>(desktop.application()));
     const std::shared_ptr<OverlayPanelAPI> made =
         isMessagePanel ? factory.makeUnavailablePanel() : factory.makeDesktopPanel(debugID, {});
     auto *panel = dynamic_cast<OverlayPanel *>(made.get());
     QVERIFY(panel);
 
     QCOMPARE(panel->debugID(), debugID);
-    QCOMPARE(panel->windowLevel(), 101);
-    QCOMPARE(panel->collectionBehavior(), collectionBehavior);
-    // Read the way the stand-in host reads them.
-    QCOMPARE(panel->property("windowLevel").toInt(), 101);
-    QCOMPARE(panel->property("collectionBehavior").toInt(), collectionBehavior);
+    // Known to the window server from the start, before it is ever shown.
+    QVERIFY(panel->windowHandle());
+    QCOMPARE(desktop.application().record(panel->windowHandle()),
+             (PlatformHost::WindowRecord{101, collectionBehavior, false}));
     const Qt::WindowFlags flags = panel->windowFlags();
     QVERIFY(flags.testFlag(Qt::Tool));
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
@@ -154,24 +160,43 @@ void tst_OverlayPanel::designFrameBecomesQtGeometry()
     QCOMPARE(panel.geometry(), QRect(100, 160, 240, 40));
 }
 
-void tst_OverlayPanel::firstClickReachesTheControlOfAnInactivePanel()
+void tst_OverlayPanel::aClickOnAPanelOverMissionControlReachesItsControl_data()
 {
-    OverlayPanel panel;
+    QTest::addColumn<int>("version");
+
+    QTest::newRow("version 26") << 26;
+    QTest::newRow("version 27") << 27;
+}
+
+void tst_OverlayPanel::aClickOnAPanelOverMissionControlReachesItsControl()
+{
+    QFETCH(int, version);
+    PlatformHost::GeneratorOptions options;
+    options.operatingSystemMajorVersion = version;
+    TestSupport::VirtualScheduler scheduler;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options), scheduler);
+    desktop.openMissionControl();
+    const PlatformHost::MissionControlThumbnail second = desktop.missionControlThumbnails().at(1);
+    const int currentSpace = desktop.scenario().displays.first().currentSpace;
+    QVERIFY(currentSpace != second.spaceIndex);
+
+    // A panel over the second thumbnail, as a label lies over its bottom edge; its window is not active.
+    SystemOverlayPanelFactory factory(std::make_shared<SystemApplication>(desktop.application()));
+    const std::shared_ptr<OverlayPanelAPI> panel = factory.makeDesktopPanel(QStringLiteral("label"), {});
     auto *button = new QPushButton(QStringLiteral("Rename"));
-    panel.setContentView(button);
-    panel.resize(120, 40);
-    panel.orderFrontRegardless();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-    QVERIFY(!panel.isKeyWindow());
+    panel->setContentView(button);
+    const QRect frame = second.accessibilityFrame.toAlignedRect();
+    dynamic_cast<OverlayPanel *>(panel.get())->setGeometry(frame.left(), frame.bottom() - 40, 240, 40);
+    panel->orderFrontRegardless();
+    QVERIFY(!panel->isKeyWindow());
     QSignalSpy clicked(button, &QPushButton::clicked);
 
-    QTest::mouseClick(button, Qt::LeftButton);
+    desktop.events().simulate_click(QPointF(frame.left() + 120, frame.bottom() - 20));
+    scheduler.runPending();
 
     QCOMPARE(clicked.size(), 1);
+    QVERIFY(desktop.isMissionControlOpen());
+    QCOMPARE(desktop.scenario().displays.first().currentSpace, currentSpace);
 }
 
 void tst_OverlayPanel::contentFillsThePanelAndOldContentGoesLater()

@@ -262,6 +262,21 @@ void tst_HostControl::everyCommandRoundTrips()
     QVERIFY(!widgetNamed(reply, u"secret"_qs).isEmpty());
     QVERIFY(!widgetNamed(reply, u"secret"_qs).contains(u"text"_qs));
 
+    // Where the window server keeps each window, and the links the workspace opened.
+    m_desktop->application().setLevel(editor.windowHandle(), 3);
+    m_desktop->application().setCollectionBehavior(editor.windowHandle(), 257);
+    const QJsonArray listed = ok(command(u"windows"_qs)).value(u"windows"_qs).toArray();
+    const auto editorWindow = std::find_if(listed.cbegin(), listed.cend(), [&editor](const QJsonValue &window) {
+        return rectangle(window.toObject().value(u"geometry"_qs)).toRect() == editor.geometry();
+    });
+    QVERIFY(editorWindow != listed.cend());
+    QCOMPARE(editorWindow->toObject().value(u"level"_qs), 3);
+    QCOMPARE(editorWindow->toObject().value(u"collectionBehavior"_qs), 257);
+    QCOMPARE(ok(command(u"opened-urls"_qs)).value(u"urls"_qs), QJsonArray());
+    QVERIFY(m_desktop->workspace().openURL(QUrl(u"x-apple.systempreferences:com.apple.preference.security"_qs)));
+    QCOMPARE(ok(command(u"opened-urls"_qs)).value(u"urls"_qs),
+             QJsonArray{u"x-apple.systempreferences:com.apple.preference.security"_qs});
+
     QCOMPARE(ok(command(u"trust"_qs, {{u"trusted"_qs, false}})).value(u"trusted"_qs), false);
     QVERIFY(!m_desktop->isProcessTrusted());
     QCOMPARE(ok(command(u"trust"_qs, {{u"trusted"_qs, true}})).value(u"trusted"_qs), true);

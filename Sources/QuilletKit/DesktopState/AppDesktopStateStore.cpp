@@ -222,7 +222,9 @@ bool AppDesktopStateStore::persistDurableState(const std::optional<ChangeEvent> 
     // The model writes its own JSON and every value it holds has a JSON form, so encoding has no failure to report.
     const QByteArray encoded = PersistedAppDesktopModel::fromRecords(m_axOverlayRecords).encode();
 
+    // A file that could not be moved aside is kept unchanged: the write fails like any other.
     if (m_backupBeforeReplacing && !backUpUnusableFile()) {
+        m_boundary.report(QStringLiteral("Failed to write persisted desktop model"));
         return false;
     }
     if (!hasUsableFilePath() || !m_fileManager->createDirectory(QFileInfo(m_filePath).path()) ||

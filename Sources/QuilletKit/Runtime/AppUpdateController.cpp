@@ -20,9 +20,13 @@ AppUpdateController::AppUpdateController(std::unique_ptr<AppUpdating> updater, Q
 {
     Q_ASSERT(m_updater);
     m_updater->setDelegate(this);
-    connect(m_updater.get(), &AppUpdating::canCheckForUpdatesChanged, this,
-            &AppUpdateController::canCheckForUpdatesChanged);
-    connect(m_updater.get(), &AppUpdating::automaticallyChecksForUpdatesChanged, this,
+    AppUpdating *observed = m_updater.get();
+    connect(observed, &AppUpdating::canCheckForUpdatesWillChange, this, &AppUpdateController::willChange);
+    connect(observed, &AppUpdating::canCheckForUpdatesChanged, this, &AppUpdateController::willChange);
+    connect(observed, &AppUpdating::canCheckForUpdatesChanged, this, &AppUpdateController::canCheckForUpdatesChanged);
+    connect(observed, &AppUpdating::automaticallyChecksForUpdatesWillChange, this, &AppUpdateController::willChange);
+    connect(observed, &AppUpdating::automaticallyChecksForUpdatesChanged, this, &AppUpdateController::willChange);
+    connect(observed, &AppUpdating::automaticallyChecksForUpdatesChanged, this,
             &AppUpdateController::notificationsEnabledChanged);
 }
 
@@ -49,6 +53,7 @@ void AppUpdateController::start()
     if (m_unavailableMessage) {
         return;
     }
+    Q_EMIT willChange();
     m_unavailableMessage = unavailableText();
     Q_EMIT unavailableMessageChanged();
 }
@@ -91,6 +96,7 @@ void AppUpdateController::setUpdateAvailable(bool available)
     if (m_updateAvailable == available) {
         return;
     }
+    Q_EMIT willChange();
     m_updateAvailable = available;
     Q_EMIT updateAvailableChanged();
 }

@@ -50,7 +50,10 @@ public:
     virtual void setAutomaticallyChecksForUpdates(bool enabled) = 0;
 
 Q_SIGNALS:
+    // Each property says so just before it changes and again once it has.
+    void canCheckForUpdatesWillChange();
     void canCheckForUpdatesChanged();
+    void automaticallyChecksForUpdatesWillChange();
     void automaticallyChecksForUpdatesChanged();
 };
 

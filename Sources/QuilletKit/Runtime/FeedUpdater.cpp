@@ -182,6 +182,7 @@ bool FeedUpdater::start(QString *errorString)
     }
     m_feedUrl = feedUrl;
     m_publicKey = key.decoded;
+    Q_EMIT canCheckForUpdatesWillChange();
     m_started = true;
     Q_EMIT canCheckForUpdatesChanged();
     scheduleCheck(firstScheduledCheckDelay);
@@ -193,6 +194,7 @@ void FeedUpdater::setAutomaticallyChecksForUpdates(bool enabled)
     if (m_automaticChecks == enabled) {
         return;
     }
+    Q_EMIT automaticallyChecksForUpdatesWillChange();
     m_automaticChecks = enabled;
     m_defaults.setValue(automaticChecksKey, enabled);
     scheduleCheck(enabled ? firstScheduledCheckDelay : Concurrency::Duration::zero());
@@ -313,6 +315,7 @@ void FeedUpdater::setCheckInFlight(bool inFlight)
     if (m_checkInFlight == inFlight) {
         return;
     }
+    Q_EMIT canCheckForUpdatesWillChange();
     m_checkInFlight = inFlight;
     Q_EMIT canCheckForUpdatesChanged();
 }
