@@ -58,12 +58,12 @@ private Q_SLOTS:
 void tst_AboutInspectorView::headerOnlyAsADrillInPage()
 {
     NoOpBrowserLauncher browser;
-    AboutInspectorView embedded(product(), InspectorPresentation::embedded(), &browser);
+    AboutInspectorView embedded(product(), nullptr, InspectorPresentation::embedded(), &browser);
     QVERIFY(!embedded.header());
     QCOMPARE(dividerCount(embedded), 0);
 
     int backs = 0;
-    AboutInspectorView drillIn(product(), InspectorPresentation::trayDrillIn([&backs] { ++backs; }), &browser);
+    AboutInspectorView drillIn(product(), nullptr, InspectorPresentation::trayDrillIn([&backs] { ++backs; }), &browser);
     drillIn.show();
     QCOMPARE(drillIn.header()->title(), QStringLiteral("About"));
     QCOMPARE(dividerCount(drillIn), 1);
@@ -89,7 +89,7 @@ void tst_AboutInspectorView::iconTakesItsFrameOnlyWhenGiven()
     QFETCH(int, nameX);
 
     NoOpBrowserLauncher browser;
-    AboutInspectorView page(product(icon), InspectorPresentation::embedded(), &browser);
+    AboutInspectorView page(product(icon), nullptr, InspectorPresentation::embedded(), &browser);
     page.show();
 
     const QLabel *name = labelWithText(page, QStringLiteral("Mapper"));
@@ -112,10 +112,11 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
         int opens = 0;
     } browser;
     QList<QUrl> opened;
-    AboutInspectorView page(product(), InspectorPresentation::embedded(), &browser, [&opened](const QUrl &url) {
-        opened.append(url);
-        return true;
-    });
+    AboutInspectorView page(product(), nullptr, InspectorPresentation::embedded(), &browser,
+                            [&opened](const QUrl &url) {
+                                opened.append(url);
+                                return true;
+                            });
     page.show();
 
     QVERIFY(labelWithText(page, u"Version 2.0.1 %1 \u00B7 Designed by <b>Studio</b>"_qs));
