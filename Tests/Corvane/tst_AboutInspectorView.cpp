@@ -1,6 +1,9 @@
 #include "Corvane/AboutInspectorView.h"
+#include "Corvane/AppUpdateController.h"
 #include "Corvane/BrowserLaunching.h"
 #include "Corvane/InspectorHeader.h"
+#include "Corvane/UpdaterSettings.h"
+#include "Corvane/UpdatesSection.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -53,6 +56,7 @@ private Q_SLOTS:
     void iconTakesItsFrameOnlyWhenGiven_data();
     void iconTakesItsFrameOnlyWhenGiven();
     void showsTheFactsAsWrittenAndOpensPlainLinks();
+    void updatesFollowTheFactsOnlyWithAController();
 };
 
 void tst_AboutInspectorView::headerOnlyAsADrillInPage()
@@ -133,6 +137,25 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
                                   QUrl(QStringLiteral("https://studio.example/"))}));
     QCOMPARE(browser.opens, 0);
     QCOMPARE(page.browser(), &browser);
+}
+
+void tst_AboutInspectorView::updatesFollowTheFactsOnlyWithAController()
+{
+    NoOpBrowserLauncher browser;
+    AboutInspectorView without(product(), nullptr, InspectorPresentation::embedded(), &browser);
+    QVERIFY(!without.updatesSection());
+    QVERIFY(!labelWithText(without, QStringLiteral("UPDATES")));
+
+    InMemoryUpdaterSettings settings;
+    const auto updates = AppUpdateController::create_null(settings, {});
+    AboutInspectorView with(product(), updates.get(), InspectorPresentation::embedded(), &browser);
+    with.show();
+    const QLabel *heading = labelWithText(with, QStringLiteral("UPDATES"));
+    QVERIFY(heading);
+    QVERIFY(heading->font().bold());
+    QVERIFY(with.updatesSection());
+    QVERIFY2(heading->geometry().bottom() < with.updatesSection()->geometry().top(), "the heading comes first");
+    QVERIFY(labelWithText(with, QStringLiteral("Not checked yet")));
 }
 
 QTEST_MAIN(tst_AboutInspectorView)
