@@ -2,6 +2,7 @@
 
 #include "Corvane/CardRow.h"
 #include "Corvane/LaunchAtStartup.h"
+#include "Corvane/PageBody.h"
 #include "Corvane/PlainButton.h"
 #include "Corvane/PlatformStyle.h"
 #include "Corvane/StatusMessage.h"
@@ -49,16 +50,7 @@ void LaunchAtStartupRow::rebuild()
     if (!m_login) {
         return;
     }
-    // The old body may be mid-click: it goes on a later turn.
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
-    auto *stack = new QVBoxLayout(m_body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(8);
+    QVBoxLayout *stack = replaceBody(*this, m_body, 8);
 
     const bool enabled = m_login->isEnabled();
     auto *mark = new SymbolIcon(enabled ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));

@@ -3,6 +3,7 @@
 #include "Corvane/AppUpdateController.h"
 #include "Corvane/CardRow.h"
 #include "Corvane/InspectorStyle.h"
+#include "Corvane/PageBody.h"
 #include "Corvane/PlainButton.h"
 #include "Corvane/PlatformStyle.h"
 #include "Corvane/ProgressRow.h"
@@ -75,16 +76,7 @@ void UpdatesSection::rebuild()
     if (!m_updates) {
         return;
     }
-    // The old body may be mid-click: it goes on a later turn.
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
-    auto *stack = new QVBoxLayout(m_body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(8);
+    QVBoxLayout *stack = replaceBody(*this, m_body, 8);
     const QColor secondary = PlatformStyle::secondary(palette());
 
     m_status = buildStatusItem(m_body);
