@@ -78,6 +78,7 @@ void LaunchAtStartupRow::rebuild()
         m_error = new StatusMessage(*message, true, m_body);
         stack->addWidget(m_error);
     }
+    m_body->show();
 }
 
 } // namespace Corvane

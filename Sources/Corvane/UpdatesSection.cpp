@@ -111,6 +111,7 @@ void UpdatesSection::rebuild()
     footer->setFont(InspectorStyle::secondary());
     PlatformStyle::setForeground(*footer, secondary);
     stack->addWidget(footer);
+    m_body->show();
 }
 
 QWidget *UpdatesSection::buildStatusItem(QWidget *parent)
