@@ -74,10 +74,10 @@ void tst_InspectorKitOnTheDesktop::launchAtStartupWritesAndRemovesTheEntry()
     const auto restore = qScopeGuard([&previousConfigHome] { qputenv("XDG_CONFIG_HOME", previousConfigHome); });
     const QString entryPath = configHome.filePath(QStringLiteral("autostart/org.example.mapper.desktop"));
     LaunchAtStartup login(QStringLiteral("org.example.mapper"), QStringLiteral("Mapper"));
-    // The toggle runs on the turn after the click, as it would in the running program's event loop.
     Page page(new LaunchAtStartupRow(&login));
 
     QVERIFY(m_host->click(QStringLiteral("Launch at Startup"), QStringLiteral("text")));
+    // The toggle runs on the turn after the click, as in the running program's event loop.
     QCoreApplication::processEvents();
     QVERIFY(QFileInfo(entryPath).isFile());
     QVERIFY(login.isEnabled());
