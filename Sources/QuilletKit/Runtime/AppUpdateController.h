@@ -12,6 +12,10 @@ namespace Concurrency {
 class Scheduler;
 }
 
+namespace Corvane {
+class UpdaterSettings;
+}
+
 namespace QuilletKit {
 
 class UserDefaults;
@@ -66,6 +70,8 @@ private:
     bool m_updateAvailable = false;
     std::optional<QString> m_unavailableMessage;
     Degradation::Boundary m_boundary;
+    // The system updater's view of the user defaults; outlives the updater.
+    std::unique_ptr<Corvane::UpdaterSettings> m_updaterSettings;
     std::unique_ptr<AppUpdating> m_updater;
 };
 
