@@ -125,6 +125,9 @@ struct Scenario
     bool inventoryUsesMainIdentifier = false;
     // False: every status item the menu bar makes comes without a button, so nothing can be shown or clicked there.
     bool statusItemsHaveButtons = true;
+    // Every opening of Mission Control gives every desktop a new accessibility identity (a fault: the platform
+    // keeps them while the Dock runs).
+    bool churnIdentities = false;
     QList<RunningApplication> applications = systemApplications();
     HostDock dock;
 

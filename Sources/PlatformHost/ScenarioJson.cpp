@@ -352,6 +352,7 @@ Scenario readScenario(const QJsonValue &value)
     scenario.inventoryUsesMainIdentifier =
         reader.optional(QStringLiteral("inventoryUsesMainIdentifier"), false, readBool);
     scenario.statusItemsHaveButtons = reader.optional(QStringLiteral("statusItemsHaveButtons"), true, readBool);
+    scenario.churnIdentities = reader.optional(QStringLiteral("churnIdentities"), false, readBool);
     if (reader.has(QStringLiteral("applications"))) {
         const QJsonArray applications =
             readArray(reader.take(QStringLiteral("applications")), QStringLiteral("applications"));
