@@ -40,7 +40,8 @@ void OverlayPanel::setShapedByMask(bool shaped)
     m_shapedByMask = shaped;
     // Without a compositor the server shows a window with alpha as if opaque and ignores its shape: a shaped panel
     // is an opaque window on a dark ground, which suits the translucent dark colours drawn on it. The visual is
-    // chosen when the native window is made, so this is set before the panel is first shown.
+    // chosen when the native window is made, so this is set before anything makes it (showing the panel, or
+    // registering it with the window server).
     setAttribute(Qt::WA_TranslucentBackground, !shaped);
     if (shaped) {
         QPalette dark = palette();

@@ -1,8 +1,8 @@
 #include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
 
 #include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
-#include "QuilletKit/Platform/WindowServerAPI.h"
 #include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
+#include "QuilletKit/Platform/WindowServerAPI.h"
 
 namespace QuilletKit {
 
@@ -34,6 +34,9 @@ std::shared_ptr<OverlayPanelAPI> SystemOverlayPanelFactory::makeUnavailablePanel
 
 std::shared_ptr<OverlayPanel> SystemOverlayPanelFactory::registered(OverlayPanel *panel, quint64 collectionBehavior)
 {
+    // Asked per panel, as a compositor can start or stop while the program runs, and before the window server
+    // hears of the panel: that makes its native window, whose visual follows from this choice.
+    panel->setShapedByMask(!WindowSystemTranslucency::isAvailable());
     m_windowServer->setLevel(panel, WindowServerAPI::popUpMenuWindowLevel);
     m_windowServer->setCollectionBehavior(panel, collectionBehavior);
     return share(panel);
@@ -41,8 +44,6 @@ std::shared_ptr<OverlayPanel> SystemOverlayPanelFactory::registered(OverlayPanel
 
 std::shared_ptr<OverlayPanel> SystemOverlayPanelFactory::share(OverlayPanel *panel)
 {
-    // Asked per panel: a compositor can start or stop while the program runs.
-    panel->setShapedByMask(!WindowSystemTranslucency::isAvailable());
     return std::shared_ptr<OverlayPanel>(panel, [](OverlayPanel *released) {
         released->hide();
         released->deleteLater();
