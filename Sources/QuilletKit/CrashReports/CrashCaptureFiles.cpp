@@ -1,5 +1,9 @@
 #include "QuilletKit/CrashReports/CrashCaptureFiles.h"
 
+#include "QuilletKit/CrashReports/CrashCaptureProjection.h"
+
+#include "CrashCapture/ReportLimits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -161,6 +165,19 @@ CrashCaptureFiles::CrashCaptureFiles(QString directory, std::shared_ptr<CrashWri
     , m_writers(std::move(writers))
     , m_projection(std::move(projection))
 {}
+
+CrashCaptureFiles::Projection CrashCaptureFiles::standardProjection()
+{
+    return Projection{QString::fromLatin1(::CrashCapture::reportExtension),
+                      [](const QByteArray &capture, QString *error) -> std::optional<QByteArray> {
+                          auto projected = CrashCaptureProjection::project(capture);
+                          if (const auto *failure = std::get_if<CrashCaptureProjection::Failure>(&projected)) {
+                              *error = CrashCaptureProjection::description(*failure);
+                              return std::nullopt;
+                          }
+                          return std::get<QByteArray>(std::move(projected));
+                      }};
+}
 
 QString CrashCaptureFiles::reviewedDirectory() const
 {

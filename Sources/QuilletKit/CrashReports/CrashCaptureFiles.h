@@ -39,6 +39,9 @@ public:
 
     CrashCaptureFiles(QString directory, std::shared_ptr<CrashWriterMonitor> writers, Projection projection);
 
+    // Our crash-capture library's report files, projected into capture JSON.
+    static Projection standardProjection();
+
     const QString &directory() const { return m_directory; }
     QString reviewedDirectory() const;
 
