@@ -1,5 +1,6 @@
 #include "QuilletKit/CrashReports/CrashWriterMonitor.h"
 #include "QuilletKit/CrashReports/SystemCrashWriterKernel.h"
+#include "ScriptedWriterKernel.h"
 #include "Support/VirtualScheduler.h"
 
 #include <QtTest>
@@ -11,30 +12,6 @@
 using namespace QuilletKit;
 
 namespace {
-
-// Records the exit handlers so a test decides when a process ends.
-class ScriptedKernel final : public CrashWriterKernel
-{
-public:
-    std::set<pid_t> running;
-    std::map<pid_t, std::vector<std::function<void()>>> handlers;
-    QList<pid_t> asked;
-
-    bool processExists(pid_t pid) override
-    {
-        asked.append(pid);
-        return running.contains(pid);
-    }
-    void observeExit(pid_t pid, std::function<void()> handler) override { handlers[pid].push_back(std::move(handler)); }
-
-    void exit(pid_t pid)
-    {
-        running.erase(pid);
-        for (const auto &handler : handlers[pid]) {
-            handler();
-        }
-    }
-};
 
 // A child that waits until it is killed; it stays a zombie until reaped.
 pid_t startIdleChild()
