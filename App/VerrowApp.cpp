@@ -12,6 +12,7 @@
 #include "QuilletKit/Overlay/Editing/QuartzOverlayPointerInterceptionController.h"
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
+#include "QuilletKit/Platform/WorkspaceSystemSettingsOpener.h"
 #include "QuilletKit/Runtime/DebugLogStore.h"
 #include "QuilletKit/Runtime/DiscardingLogger.h"
 #include "QuilletKit/Runtime/MissionControlOpenTelemetry.h"
@@ -19,6 +20,7 @@
 #include "QuilletKit/Spaces/ActiveDesktopReader.h"
 #include "QuilletKit/System/AppKitScreenSource.h"
 #include "QuilletKit/System/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/System/SystemApplication.h"
 #include "QuilletKit/System/SystemActiveSpaceNotificationAPI.h"
 #include "QuilletKit/System/SystemDesktopSpaceAPI.h"
 #include "QuilletKit/System/SystemDockAccessibilityAPI.h"
@@ -28,6 +30,7 @@
 #include "QuilletKit/System/SystemOverlayInteractionQuartzAPI.h"
 #include "QuilletKit/System/SystemOverlayInteractionSystemAPI.h"
 #include "QuilletKit/System/SystemOverlayPointerQuartzAPI.h"
+#include "QuilletKit/System/SystemWorkspaceAPI.h"
 #include "QuilletKit/System/SystemWorkspaceLaunchNotificationAPI.h"
 
 #include "Corvane/BrowserLaunching.h"
@@ -90,13 +93,15 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
     record(QStringLiteral("DebugLogStore"));
     auto telemetry = std::make_unique<MissionControlOpenTelemetry>(m_platform.scheduler, discardTraceLine);
     record(QStringLiteral("MissionControlOpenTelemetry"));
+    // Every window of ours tells the window server its level and comes to the front through it.
+    auto application = std::make_shared<SystemApplication>(desktop.application());
     // Shared by the session's runtime, its thumbnail frame service and the hit reader.
     ActiveDesktopReader activeDesktopReader(std::make_shared<SystemDesktopSpaceAPI>(desktop.windowServer()));
     record(QStringLiteral("ActiveDesktopReader"));
     // One presenter shows the labels for the session and the window-drop target for the pointer tap.
     MissionControlOpenTelemetry *openTelemetry = telemetry.get();
     std::unique_ptr<WindowOverlayPresenter> overlayPresenter = WindowOverlayPresenter::create(
-        m_platform.scheduler, std::make_shared<AppKitScreenSource>(desktop),
+        m_platform.scheduler, std::make_shared<AppKitScreenSource>(desktop), application,
         std::make_unique<MissionControlDebugOverlayPanelController>(),
         [openTelemetry](int panelCount) { openTelemetry->markVisibleOverlay(panelCount); }, discardTraceLine);
     record(QStringLiteral("WindowOverlayPresenter"));
@@ -147,6 +152,10 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         .debugFeaturesEnabled = false,
         .activeSpaceNotifications = std::make_unique<SystemActiveSpaceNotificationAPI>(desktop.workspace()),
         .launchNotifications = std::make_shared<SystemWorkspaceLaunchNotificationAPI>(desktop.workspace()),
+        .application = application,
+        .windowServer = application,
+        .settingsOpener =
+            std::make_shared<WorkspaceSystemSettingsOpener>(std::make_shared<SystemWorkspaceAPI>(desktop.workspace())),
     };
     auto session = std::make_unique<QuilletSession>(
         QuilletSession::System{m_platform.scheduler, m_platform.executor, operatingSystemMajorVersion},

@@ -3,16 +3,43 @@
 #include "App/VerrowDelegate.h"
 
 #include "QuilletKit/CrashReports/CrashCapture.h"
+#include "QuilletKit/Platform/SingleInstanceLock.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include "Concurrency/BackgroundExecutor.h"
 #include "Concurrency/QtScheduler.h"
 #include "PlatformHost/DesktopHost.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QTimer>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcVerrow, "Verrow", QtInfoMsg)
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // First of all: a second copy would rewrite the state file from its own memory and erase the first one's
+    // names, so it ends before it touches the state file, the host's socket or the autostart entry. Held until
+    // the process ends.
+    QuilletKit::SingleInstanceLock instanceLock(QuilletKit::ProductIdentity::defaultInstanceLockPath());
+    switch (instanceLock.acquire()) {
+    case QuilletKit::SingleInstanceLock::Result::acquired:
+        break;
+    case QuilletKit::SingleInstanceLock::Result::heldElsewhere:
+        qCInfo(lcVerrow, "Verrow is already running");
+        return 0;
+    case QuilletKit::SingleInstanceLock::Result::unavailable:
+        // Nothing shows another copy runs: better to run than to leave the user without the program.
+        qCWarning(lcVerrow).noquote() << QStringLiteral("Cannot take the lock %1 against a second copy (%2); running "
+                                                        "without it")
+                                             .arg(instanceLock.path(), instanceLock.errorString());
+        break;
+    }
+
     // Only the program's name reaches the toolkit: no argument may change what the program does.
     int toolkitArgc = argc > 0 ? 1 : 0;
     QApplication application(toolkitArgc, argv);

@@ -6,6 +6,7 @@
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
 #include "QuilletKit/Palette/DesktopPalette.h"
 #include "QuilletKit/Platform/ScreenFrameSource.h"
+#include "QuilletKit/Platform/StubbedWindowServerAPI.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
 
 #include "SixtyFourDesktops.h"
@@ -41,7 +42,8 @@ std::shared_ptr<const ScreenFrameSource> fourScreens()
 struct Fixture
 {
     explicit Fixture(bool realWindows)
-        : presenter(realWindows ? std::unique_ptr<OverlayPanelFactory>(std::make_unique<SystemOverlayPanelFactory>())
+        : presenter(realWindows ? std::unique_ptr<OverlayPanelFactory>(std::make_unique<SystemOverlayPanelFactory>(
+                                      std::make_shared<StubbedWindowServerAPI>()))
                                 : std::make_unique<StubbedOverlayPanelFactory>(),
                     std::make_unique<StubbedDebugOverlayPanel>(), scheduler, fourScreens(), nullptr, {})
     {

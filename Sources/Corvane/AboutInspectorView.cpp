@@ -3,6 +3,7 @@
 #include "Corvane/InspectorHeader.h"
 #include "Corvane/InspectorStyle.h"
 #include "Corvane/PlatformStyle.h"
+#include "Corvane/UpdatesSection.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -52,10 +53,24 @@ QLabel *secondaryText(const QString &text, QWidget *parent)
     return label;
 }
 
+// A section's heading: its title in capitals, small, bold and slightly spaced out.
+QLabel *sectionTitle(const QString &title, QWidget *parent)
+{
+    auto *label = new QLabel(title.toUpper(), parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = PlatformStyle::systemFont(10.5, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    label->setFont(font);
+    label->setContentsMargins(0, 4, 0, 0);
+    PlatformStyle::setForeground(*label, PlatformStyle::secondary(parent->palette()));
+    return label;
+}
+
 } // namespace
 
-AboutInspectorView::AboutInspectorView(InspectorProduct product, InspectorPresentation presentation,
-                                       BrowserLaunching *browser, UrlOpener openUrl, QWidget *parent)
+AboutInspectorView::AboutInspectorView(InspectorProduct product, AppUpdateController *updates,
+                                       InspectorPresentation presentation, BrowserLaunching *browser, UrlOpener openUrl,
+                                       QWidget *parent)
     : QWidget(parent)
     , m_product(std::move(product))
     , m_browser(browser)
@@ -107,6 +122,12 @@ AboutInspectorView::AboutInspectorView(InspectorProduct product, InspectorPresen
     identity->addLayout(facts, 1);
     identity->setAlignment(facts, Qt::AlignTop);
     page->addLayout(identity);
+
+    if (updates) {
+        page->addWidget(sectionTitle(tr("Updates"), this));
+        m_updatesSection = new UpdatesSection(updates, this);
+        page->addWidget(m_updatesSection);
+    }
 }
 
 AboutInspectorView::~AboutInspectorView() = default;

@@ -86,6 +86,22 @@ const QHash<QString, Drawing> &drawings()
              polyline(p, Qt::white, {{0.5, 0.26}, {0.5, 0.72}});
              polyline(p, Qt::white, {{0.32, 0.54}, {0.5, 0.72}, {0.68, 0.54}});
          }},
+        {QStringLiteral("checkmark.circle"),
+         [](QPainter &p, const QColor &c) {
+             ring(p, c);
+             polyline(p, c, {{0.3, 0.52}, {0.44, 0.66}, {0.7, 0.36}});
+         }},
+        {QStringLiteral("arrow.up.circle"),
+         [](QPainter &p, const QColor &c) {
+             ring(p, c);
+             polyline(p, c, {{0.5, 0.74}, {0.5, 0.28}});
+             polyline(p, c, {{0.32, 0.46}, {0.5, 0.28}, {0.68, 0.46}});
+         }},
+        {QStringLiteral("clock"),
+         [](QPainter &p, const QColor &c) {
+             ring(p, c);
+             polyline(p, c, {{0.5, 0.24}, {0.5, 0.5}, {0.68, 0.62}});
+         }},
         {QStringLiteral("arrow.clockwise"),
          [](QPainter &p, const QColor &c) {
              p.setPen(line(c));

@@ -5,6 +5,8 @@
 #include "PlatformHost/Scenario.h"
 #include "PlatformHost/Screens.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace PlatformHost {
@@ -100,6 +102,10 @@ ValueList elementValues(const QList<Element> &elements)
 
 } // namespace
 
+AccessibilityTree::AccessibilityTree(quint32 identitySeed)
+    : m_identitySeed(identitySeed)
+{}
+
 void AccessibilityTree::buildMissionControl(const Scenario &scenario, const MissionControlLayout &layout,
                                             qint32 servingPid, bool listChildrenReportCentre)
 {
@@ -154,7 +160,13 @@ void AccessibilityTree::buildMissionControl(const Scenario &scenario, const Miss
                 .frame = thumbnail.frame,
                 .reportsCentre = listChildrenReportCentre,
             };
-            const quint64 id = node(thumbnailKey(display.uuid, space.managedSpaceId), list, attributes);
+            const QString key = thumbnailKey(display.uuid, space.managedSpaceId);
+            const quint64 id = node(key, list, attributes);
+            auto identity = m_identities.constFind(key);
+            if (identity == m_identities.cend()) {
+                identity = m_identities.insert(key, ++m_lastId);
+            }
+            m_nodes[id].identity = *identity;
             (isDesktop ? desktops : placeholders).append(id);
         }
         if (display.placeholderCoversDesktops && !placeholders.isEmpty()) {
@@ -276,6 +288,23 @@ void AccessibilityTree::clear()
     clearFaults();
 }
 
+void AccessibilityTree::forgetIdentitiesOfGoneSpaces(const Scenario &scenario)
+{
+    QSet<QString> present;
+    for (const HostDisplay &display : scenario.displays) {
+        for (const HostSpace &space : display.spaces) {
+            present.insert(thumbnailKey(display.uuid, space.managedSpaceId));
+        }
+    }
+    m_identities.removeIf(
+        [&present](const QHash<QString, quint64>::iterator &entry) { return !present.contains(entry.key()); });
+}
+
+void AccessibilityTree::renewIdentities()
+{
+    m_identities.clear();
+}
+
 AttributeAnswer AccessibilityTree::read(const Element &element, const QString &attribute,
                                         const RunningApplication &application)
 {
@@ -386,7 +415,12 @@ quint64 AccessibilityTree::hash(const Element &element) const
         return *hash;
     }
     // Application elements take the upper half of the input range, nodes the lower (their ids stay far below).
-    return element.isApplication() ? scatter(0x80000000U | quint32(element.pid)) : scatter(quint32(element.node));
+    if (element.isApplication()) {
+        return scatter(m_identitySeed + (0x80000000U | quint32(element.pid)));
+    }
+    const auto node = m_nodes.constFind(element.node);
+    const quint64 input = node != m_nodes.cend() && node->identity != 0 ? node->identity : element.node;
+    return scatter(m_identitySeed + quint32(input));
 }
 
 QList<Element> AccessibilityTree::elementsWithIdentifier(const QString &identifier) const

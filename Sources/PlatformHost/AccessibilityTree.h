@@ -29,12 +29,17 @@ struct Scenario;
 //   "mc.windows.space.<ManagedSpaceID>.window.<wid>", carrying "wid". Thumbnails have the subrole "AXDesktopSpace"
 //   or "AXFullScreenSpace" (the placeholder of a full-screen Space), previews "AXWindowPreview".
 // A rebuild while open keeps the elements of nodes that are still there, as Mission Control keeps its thumbnails
-// when a desktop is added; building anew (after closing) gives every node a new element and hash.
+// when a desktop is added; building anew (after closing) gives every node a new element. A desktop thumbnail's hash
+// is the desktop's accessibility identity instead: the same at every opening for as long as the desktop exists,
+// new for a new desktop, and drawn from a seed of the run so that no run repeats another's.
 //
 // Not thread-safe: the desktop serialises every call under its lock.
 class AccessibilityTree
 {
 public:
+    // `identitySeed` offsets every hash of this tree; a host takes a random one per run.
+    explicit AccessibilityTree(quint32 identitySeed);
+
     // Builds (or rebuilds) Mission Control's tree for the application `servingPid`. When `listChildrenReportCentre`,
     // thumbnails report their centre as "AXPosition", as the window manager does.
     void buildMissionControl(const Scenario &scenario, const MissionControlLayout &layout, qint32 servingPid,
@@ -42,8 +47,12 @@ public:
     // The Dock's list and items under the Dock application `pid` (none: no Dock nodes). They stay through Mission
     // Control's rebuilds and closing, above its tree for hit tests, as the Dock stays visible over it.
     void buildDock(qint32 pid, const DockLayout &layout);
-    // Drops every node but the Dock's, and every scripted fault but the hit map.
+    // Drops every node but the Dock's, and every scripted fault but the hit map. Identities stay.
     void clear();
+    // Forgets the identities of Spaces no longer in `scenario`, so that a Space made later never inherits one.
+    void forgetIdentitiesOfGoneSpaces(const Scenario &scenario);
+    // Every Space gets a new identity at the next build, as after the Dock restarted.
+    void renewIdentities();
 
     AttributeAnswer read(const Element &element, const QString &attribute, const RunningApplication &application);
     AttributeAnswer readNames(const Element &element) const;
@@ -88,6 +97,8 @@ private:
         bool scripted = false;
         // The Dock's nodes, which outlive Mission Control's tree.
         bool persistent = false;
+        // A thumbnail's hash input, kept per Space across openings; 0: the node's own id.
+        quint64 identity = 0;
     };
 
     quint64 addNode(Node node, QHash<QString, quint64> &keptIds);
@@ -108,6 +119,10 @@ private:
     QHash<Element, AttributeAnswer> m_namesAnswers;
     QHash<Element, quint64> m_hashes;
     QList<std::pair<QRectF, HitAnswer>> m_hitAnswers;
+
+    quint32 m_identitySeed = 0;
+    // Thumbnail key to identity, drawn from the node ids' counter so that no node id ever equals one.
+    QHash<QString, quint64> m_identities;
 };
 
 } // namespace PlatformHost

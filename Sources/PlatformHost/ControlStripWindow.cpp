@@ -75,6 +75,11 @@ void ControlStripWindow::switchBy(int step)
 
 void ControlStripWindow::followDesktop()
 {
+    if (m_desktop.isMissionControlOpen() && isVisible()) {
+        // Without a window manager "stays on top" means nothing: the strip is raised after Mission Control's windows
+        // have come up (queued behind their own handling of this change), so that it stays in reach.
+        QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+    }
     m_missionControl->setChecked(m_desktop.isMissionControlOpen());
     m_trusted->setChecked(m_desktop.isProcessTrusted());
     const Scenario scenario = m_desktop.scenario();

@@ -238,8 +238,8 @@ void EventServices::simulate_keyStroke(const KeyStroke &stroke)
 
 void EventServices::simulate_typing(const QString &text)
 {
-    for (const QChar character : text) {
-        simulate_keyStroke(keyStrokeForCharacter(character));
+    for (const KeyStroke &stroke : keyStrokesForText(text)) {
+        simulate_keyStroke(stroke);
     }
 }
 
@@ -296,7 +296,13 @@ void EventServices::dispatch(const PostedEvent &posted)
         }
         const TapOptions options = tap->options;
         const TapCallback callback = tap->callback;
+        const Concurrency::MonotonicTime started = m_desktop.scheduler().now();
         std::optional<Event> answer = callback(TapProxy{order.at(i)}, event.type, event);
+        if (m_desktop.scheduler().now() - started > tapTimeout) {
+            qCWarning(lcEvents) << "An event tap's callback took too long; the tap is turned off";
+            disableTap(order.at(i), EventType::TapDisabledByTimeout);
+            continue;
+        }
         if (options == TapOptions::ListenOnly) {
             continue;
         }

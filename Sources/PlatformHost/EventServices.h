@@ -4,6 +4,8 @@
 #include "PlatformHost/KeyCodes.h"
 #include "PlatformHost/OutputTracker.h"
 
+#include "Concurrency/Clock.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointF>
@@ -84,11 +86,15 @@ struct PostedEvent
 // entry point on), and what no tap swallowed reaches its target: an application window of ours, the Dock, the
 // stand-in Mission Control or the front application (see SimulatedDesktop).
 //
-// Taps cannot be made while the process is untrusted. The host may turn a tap off (as the platform does with a
-// slow callback, or on the user's secure input); its callback then hears one tap-disabled event on a later turn.
+// Taps cannot be made while the process is untrusted. The host turns a tap off when its callback takes longer than
+// `tapTimeout` by the host's clock (the event then goes on as it came, as the window server stops waiting), and may
+// turn one off on the user's secure input; its callback then hears one tap-disabled event on a later turn.
 class EventServices
 {
 public:
+    // How long a tap's callback may take with an event before the window server gives up on it.
+    static constexpr Concurrency::Duration tapTimeout = std::chrono::seconds(1);
+
     explicit EventServices(SimulatedDesktop &desktop);
     ~EventServices();
 

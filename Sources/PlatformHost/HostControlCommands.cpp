@@ -182,6 +182,13 @@ void HostControlCommands::execute(const QJsonObject &request, const Reply &reply
         } else if (name == QLatin1String("windows")) {
             arguments.finish();
             reply(windows());
+        } else if (name == QLatin1String("opened-urls")) {
+            arguments.finish();
+            QJsonArray urls;
+            for (const QUrl &url : m_desktop.openedUrls()) {
+                urls.append(url.toString());
+            }
+            reply(success({{QStringLiteral("urls"), urls}}));
         } else if (name == QLatin1String("click")) {
             const QPointF point(arguments.coordinate(QStringLiteral("x")), arguments.coordinate(QStringLiteral("y")));
             arguments.finish();
@@ -208,11 +215,16 @@ void HostControlCommands::execute(const QJsonObject &request, const Reply &reply
             arguments.finish();
             m_desktop.setProcessTrusted(trusted);
             reply(success({{QStringLiteral("trusted"), m_desktop.isProcessTrusted()}}));
-        } else if (name == QLatin1String("os-version")) {
-            const qint64 version = arguments.integer(QStringLiteral("version"), 10, 99);
+        } else if (name == QLatin1String("churn-identities")) {
             arguments.finish();
-            m_desktop.setOperatingSystemMajorVersion(int(version));
-            reply(success({{QStringLiteral("version"), m_desktop.operatingSystemMajorVersion()}}));
+            m_desktop.churnIdentities();
+            reply(success());
+        } else if (name == QLatin1String("os-version")) {
+            // The program reads the version once at its start, as it may on the platform, where the version cannot
+            // change under a running program.
+            throw Failure{QStringLiteral("the operating system's version is fixed for a run: set "
+                                         "\"operatingSystemMajorVersion\" in the host's scenario "
+                                         "($XDG_CONFIG_HOME/verrow-desktop-host/scenario.json) and start again")};
         } else {
             reply(failure(QStringLiteral("unknown command \"%1\"").arg(name)));
         }
@@ -294,6 +306,7 @@ QJsonObject HostControlCommands::windows() const
             {QStringLiteral("geometry"), rectangle(window->geometry())},
             {QStringLiteral("host"), Application::isHostWindow(window)},
             {QStringLiteral("level"), m_desktop.application().record(window).level},
+            {QStringLiteral("collectionBehavior"), qint64(m_desktop.application().record(window).collectionBehavior)},
         };
         const auto owner = std::find_if(topLevelWidgets.cbegin(), topLevelWidgets.cend(),
                                         [window](QWidget *widget) { return widget->windowHandle() == window; });

@@ -19,11 +19,13 @@ class SimulatedDesktop;
 //   {"command": "remove-space", "display": D, "index": I}
 //   {"command": "thumbnails"}                      the thumbnails' frames while Mission Control is open
 //   {"command": "windows"}                         the process's visible top-level windows and their widgets
+//   {"command": "opened-urls"}                     the links the workspace opened, oldest first
 //   {"command": "click", "x": X, "y": Y}           a person's click, through every tap
-//   {"command": "type", "text": "…"}               a person's typing, one key stroke per character
+//   {"command": "type", "text": "…"}               a person's typing, one key stroke per user-perceived character
 //   {"command": "key", "name": "Return"}           Return, Escape, Tab, Delete, Space, a letter or a digit
 //   {"command": "trust", "trusted": true}
-//   {"command": "os-version", "version": 27}
+//   {"command": "churn-identities"}                every desktop's accessibility identity is new at the next opening
+//   {"command": "os-version", …}                   refused: the scenario fixes the version for a run
 //
 // Coordinates and frames are screen pixels with the origin at the top-left of the first display, as a person sees
 // them (the event system's global coordinates). Input commands answer once their events were delivered. Main

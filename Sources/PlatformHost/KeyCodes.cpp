@@ -1,5 +1,8 @@
 #include "PlatformHost/KeyCodes.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -71,6 +74,28 @@ KeyStroke keyStrokeForCharacter(QChar character)
         }
     }
     return KeyStroke{0, QString(character), false};
+}
+
+QList<KeyStroke> keyStrokesForText(const QString &text)
+{
+    QList<KeyStroke> strokes;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = clusters.toNextBoundary(); end > 0; start = end, end = clusters.toNextBoundary()) {
+        if (end - start == 1) {
+            strokes.append(keyStrokeForCharacter(text.at(start)));
+            continue;
+        }
+        while (start < end) {
+            qsizetype cut = std::min(end, start + maximumKeyTextLength);
+            if (cut < end && text.at(cut - 1).isHighSurrogate()) {
+                --cut;
+            }
+            strokes.append(KeyStroke{0, text.mid(start, cut - start), false});
+            start = cut;
+        }
+    }
+    return strokes;
 }
 
 std::optional<KeyStroke> keyStrokeForName(const QString &name)

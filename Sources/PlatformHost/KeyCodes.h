@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -31,6 +32,11 @@ struct KeyStroke
 // and Escape sit on their keys; any other character is typed without a key of its own (key code 0 is then only a
 // placeholder, as with text an input method produces).
 KeyStroke keyStrokeForCharacter(QChar character);
+// The key strokes that type `text`: one per user-perceived character, so that surrogate pairs and short clusters
+// arrive whole. A key event carries at most `maximumKeyTextLength` UTF-16 units: a longer cluster is cut between
+// code points over several strokes.
+QList<KeyStroke> keyStrokesForText(const QString &text);
+constexpr qsizetype maximumKeyTextLength = 8;
 // "Return", "Escape", "Tab", "Delete", "Space" and single letters or digits; none for any other name.
 std::optional<KeyStroke> keyStrokeForName(const QString &name);
 // The text a key types without modifiers; empty for keys that type nothing or are unknown.

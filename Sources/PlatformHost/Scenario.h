@@ -123,6 +123,9 @@ struct Scenario
     bool processTrusted = true;
     // The Spaces inventory reports one entry "Main" (the first display's Spaces), as with shared Spaces.
     bool inventoryUsesMainIdentifier = false;
+    // Every opening of Mission Control gives every desktop a new accessibility identity (a fault: the platform
+    // keeps them while the Dock runs).
+    bool churnIdentities = false;
     QList<RunningApplication> applications = systemApplications();
     HostDock dock;
 

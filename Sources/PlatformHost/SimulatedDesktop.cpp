@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QThread>
 
@@ -51,6 +52,11 @@ SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, Concurrency::Schedu
 
 SimulatedDesktop::~SimulatedDesktop() = default;
 
+quint32 SimulatedDesktop::randomIdentitySeed()
+{
+    return QRandomGenerator::system()->generate();
+}
+
 QString SimulatedDesktop::defaultStateFolder()
 {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
@@ -73,6 +79,7 @@ void SimulatedDesktop::loadScenario(const Scenario &scenario)
     {
         QMutexLocker locker(&m_mutex);
         m_scenario = scenario.normalised();
+        m_tree.forgetIdentitiesOfGoneSpaces(m_scenario);
         rebuildDock();
     }
     Q_EMIT screensChanged();
@@ -152,6 +159,9 @@ void SimulatedDesktop::openMissionControl()
                                       QStringLiteral("Mission Control")};
         m_launcherPid = launcher.pid;
         m_scenario.applications.append(launcher);
+        if (std::exchange(m_renewIdentitiesAtOpening, false) || m_scenario.churnIdentities) {
+            m_tree.renewIdentities();
+        }
         rebuildMissionControl();
     }
     Q_EMIT missionControlOpenChanged();
@@ -255,6 +265,13 @@ void SimulatedDesktop::switchToSpace(int displayIndex, int spaceIndex)
     postActiveSpaceChange();
 }
 
+void SimulatedDesktop::churnIdentities()
+{
+    assertMainThread();
+    QMutexLocker locker(&m_mutex);
+    m_renewIdentitiesAtOpening = true;
+}
+
 std::optional<int> SimulatedDesktop::addDesktop(int displayIndex)
 {
     assertMainThread();
@@ -296,6 +313,7 @@ bool SimulatedDesktop::removeSpace(int displayIndex, int spaceIndex)
             return false;
         }
         display.spaces.removeAt(spaceIndex);
+        m_tree.forgetIdentitiesOfGoneSpaces(m_scenario);
         if (spaceIndex < display.currentSpace) {
             --display.currentSpace;
         } else if (spaceIndex == display.currentSpace) {
@@ -498,6 +516,13 @@ AttributeAnswer SimulatedDesktop::readAttributeNames(const Element &element) con
 
 AttributeAnswer SimulatedDesktop::elementAtPosition(const Element &application, const QPointF &point) const
 {
+    // Hit testing follows the windows' stacking: where one of our windows stands above the Dock and Mission
+    // Control, no other process has an element. Our windows live on the main thread, so only a test made there
+    // sees them.
+    const bool onMainThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool coveredByOurWindow =
+        onMainThread && m_application.windowAt(point, InputRouter::dockLevel + 1) != nullptr;
     QMutexLocker locker(&m_mutex);
     if (const std::optional<AttributeAnswer> refused = refusal(application.pid)) {
         return *refused;
@@ -506,6 +531,9 @@ AttributeAnswer SimulatedDesktop::elementAtPosition(const Element &application, 
     qint32 treePid = application.pid;
     if (m_missionControlOpen && m_servingPid && application.pid == pidOf(windowManagerBundleIdentifier())) {
         treePid = *m_servingPid;
+    }
+    if (coveredByOurWindow) {
+        return AttributeAnswer::failure(AXErrorCode::NoValue);
     }
     return m_tree.elementAt(treePid, point);
 }

@@ -111,6 +111,9 @@ public:
     QString missionControlBundleIdentifier() const;
     // Empty while closed or when no serving application runs.
     QList<MissionControlThumbnail> missionControlThumbnails() const;
+    // Every desktop gets a new accessibility identity at the next opening, as when the Dock restarts; until then
+    // (and with the scenario's `churnIdentities`, at every opening) names can only follow desktops by position.
+    void churnIdentities();
     // Elements with that "AXIdentifier", in tree order.
     QList<Element> elementsWithIdentifier(const QString &identifier) const;
     // The row of one display slid aside while a window is held beside it (see MissionControlLayout); only while
@@ -186,6 +189,7 @@ private:
     void touchSpacesPreferences();
     void postActiveSpaceChange();
     void recordOpenedUrl(const QUrl &url);
+    static quint32 randomIdentitySeed();
 
     std::unique_ptr<Concurrency::QtScheduler> m_ownScheduler;
     Concurrency::Scheduler *m_scheduler = nullptr;
@@ -195,7 +199,8 @@ private:
     std::optional<InsertionPreview> m_insertionPreview;
     std::optional<qint32> m_launcherPid;
     std::optional<qint32> m_servingPid;
-    AccessibilityTree m_tree;
+    AccessibilityTree m_tree{randomIdentitySeed()};
+    bool m_renewIdentitiesAtOpening = false;
     int m_trustPromptCount = 0;
     QList<QUrl> m_openedUrls;
     qint32 m_lastPid = 2000;

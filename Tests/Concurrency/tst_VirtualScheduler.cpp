@@ -32,6 +32,7 @@ private Q_SLOTS:
     void cancelledHandleNeverFires();
     void repeatingLoopEndsWhenCancelled();
     void runUntilIdleStopsAtLimit();
+    void timeSpentInACallbackDelaysWhatFellDue();
 };
 
 void tst_VirtualScheduler::firesInTimeThenSchedulingOrder_data()
@@ -160,6 +161,27 @@ void tst_VirtualScheduler::runUntilIdleStopsAtLimit()
     scheduler.runUntilIdle(60s);
     QCOMPARE(ran, 1);
     QCOMPARE(scheduler.now() - start, Duration(2s));
+}
+
+void tst_VirtualScheduler::timeSpentInACallbackDelaysWhatFellDue()
+{
+    using namespace std::chrono_literals;
+    VirtualScheduler scheduler;
+    const MonotonicTime start = scheduler.now();
+    QList<Duration> ranAt;
+    scheduler.after(10ms, [&] { ranAt.append(scheduler.now() - start); });
+    scheduler.post([&] {
+        // A slow piece of work: the clock moves on, nothing runs meanwhile.
+        scheduler.spend(50ms);
+        QVERIFY(ranAt.isEmpty());
+        scheduler.post([&] { ranAt.append(scheduler.now() - start); });
+    });
+
+    scheduler.runPending();
+
+    // Late, in order, and the clock never goes back.
+    QCOMPARE(ranAt, (QList<Duration>{50ms, 50ms}));
+    QCOMPARE(scheduler.now() - start, Duration(50ms));
 }
 
 QTEST_GUILESS_MAIN(tst_VirtualScheduler)

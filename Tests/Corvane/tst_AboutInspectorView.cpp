@@ -1,6 +1,9 @@
 #include "Corvane/AboutInspectorView.h"
+#include "Corvane/AppUpdateController.h"
 #include "Corvane/BrowserLaunching.h"
 #include "Corvane/InspectorHeader.h"
+#include "Corvane/UpdaterSettings.h"
+#include "Corvane/UpdatesSection.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -53,17 +56,18 @@ private Q_SLOTS:
     void iconTakesItsFrameOnlyWhenGiven_data();
     void iconTakesItsFrameOnlyWhenGiven();
     void showsTheFactsAsWrittenAndOpensPlainLinks();
+    void updatesFollowTheFactsOnlyWithAController();
 };
 
 void tst_AboutInspectorView::headerOnlyAsADrillInPage()
 {
     NoOpBrowserLauncher browser;
-    AboutInspectorView embedded(product(), InspectorPresentation::embedded(), &browser);
+    AboutInspectorView embedded(product(), nullptr, InspectorPresentation::embedded(), &browser);
     QVERIFY(!embedded.header());
     QCOMPARE(dividerCount(embedded), 0);
 
     int backs = 0;
-    AboutInspectorView drillIn(product(), InspectorPresentation::trayDrillIn([&backs] { ++backs; }), &browser);
+    AboutInspectorView drillIn(product(), nullptr, InspectorPresentation::trayDrillIn([&backs] { ++backs; }), &browser);
     drillIn.show();
     QCOMPARE(drillIn.header()->title(), QStringLiteral("About"));
     QCOMPARE(dividerCount(drillIn), 1);
@@ -89,7 +93,7 @@ void tst_AboutInspectorView::iconTakesItsFrameOnlyWhenGiven()
     QFETCH(int, nameX);
 
     NoOpBrowserLauncher browser;
-    AboutInspectorView page(product(icon), InspectorPresentation::embedded(), &browser);
+    AboutInspectorView page(product(icon), nullptr, InspectorPresentation::embedded(), &browser);
     page.show();
 
     const QLabel *name = labelWithText(page, QStringLiteral("Mapper"));
@@ -112,10 +116,11 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
         int opens = 0;
     } browser;
     QList<QUrl> opened;
-    AboutInspectorView page(product(), InspectorPresentation::embedded(), &browser, [&opened](const QUrl &url) {
-        opened.append(url);
-        return true;
-    });
+    AboutInspectorView page(product(), nullptr, InspectorPresentation::embedded(), &browser,
+                            [&opened](const QUrl &url) {
+                                opened.append(url);
+                                return true;
+                            });
     page.show();
 
     QVERIFY(labelWithText(page, u"Version 2.0.1 %1 \u00B7 Designed by <b>Studio</b>"_qs));
@@ -132,6 +137,25 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
                                   QUrl(QStringLiteral("https://studio.example/"))}));
     QCOMPARE(browser.opens, 0);
     QCOMPARE(page.browser(), &browser);
+}
+
+void tst_AboutInspectorView::updatesFollowTheFactsOnlyWithAController()
+{
+    NoOpBrowserLauncher browser;
+    AboutInspectorView without(product(), nullptr, InspectorPresentation::embedded(), &browser);
+    QVERIFY(!without.updatesSection());
+    QVERIFY(!labelWithText(without, QStringLiteral("UPDATES")));
+
+    InMemoryUpdaterSettings settings;
+    const auto updates = AppUpdateController::create_null(settings, {});
+    AboutInspectorView with(product(), updates.get(), InspectorPresentation::embedded(), &browser);
+    with.show();
+    const QLabel *heading = labelWithText(with, QStringLiteral("UPDATES"));
+    QVERIFY(heading);
+    QVERIFY(heading->font().bold());
+    QVERIFY(with.updatesSection());
+    QVERIFY2(heading->geometry().bottom() < with.updatesSection()->geometry().top(), "the heading comes first");
+    QVERIFY(labelWithText(with, QStringLiteral("Not checked yet")));
 }
 
 QTEST_MAIN(tst_AboutInspectorView)

@@ -1,6 +1,8 @@
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
+#include "QuilletKit/DesktopState/PersistedStateLoader.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
 #include "StoreFixture.h"
+#include "Support/FileContents.h"
 #include "Support/LogCapture.h"
 
 #include <QDir>
@@ -9,7 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace QuilletKit;
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -25,10 +32,20 @@ DesktopDisplayPosition at(const char *display, int index)
     return {QString::fromUtf8(display), index};
 }
 
-QByteArray readFile(const QString &path)
+// What is at a path, without following a link: "file", "folder", "fifo", "link" or "none".
+QString kindAt(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return QStringLiteral("none");
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return QStringLiteral("link");
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        return QStringLiteral("fifo");
+    }
+    return S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
 }
 
 } // namespace
@@ -58,6 +75,9 @@ private Q_SLOTS:
     void backupNeverReplacesAnEarlierOne();
     void failedBackupLeavesFileAndSkipsWrite();
     void realFilesystem();
+    void untrustedFilesAreRefusedAndKeptAside_data();
+    void untrustedFilesAreRefusedAndKeptAside();
+    void leftoverTemporariesAreRemoved();
     void relativePathStaysInMemory();
 };
 
@@ -419,9 +439,11 @@ void tst_AppDesktopStateStore::failedBackupLeavesFileAndSkipsWrite()
     store.resetDesktopOverlayState();
 
     QCOMPARE(fixture.files->files(), (QHash<QString, QByteArray>{{StoreFixture::path(), "not json"}}));
-    QCOMPARE(capture.lines(),
-             QStringList{line(QStringLiteral(
-                 "Failed to back up the previous persisted desktop model file; left it in place unchanged"))});
+    QCOMPARE(
+        capture.lines(),
+        (QStringList{line(QStringLiteral(
+                         "Failed to back up the previous persisted desktop model file; left it in place unchanged")),
+                     line(QStringLiteral("Failed to write persisted desktop model"))}));
 
     fixture.files->simulate_moveFailure(false);
     store.resetDesktopOverlayState();
@@ -445,6 +467,14 @@ void tst_AppDesktopStateStore::realFilesystem()
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{QStringLiteral("quillet.json")});
     }
+    {
+        AppDesktopStateStore store(path, DesktopStateFileManager::createSystem());
+        QCOMPARE(store.overlayState(QStringLiteral("A"))->customName, DesktopName::create(QStringLiteral("Mail")));
+    }
+    // A link the user made to a file elsewhere is followed.
+    const QString elsewhere = home.filePath(QStringLiteral("elsewhere.json"));
+    QVERIFY(QFile::rename(path, elsewhere));
+    QVERIFY(QFile::link(elsewhere, path));
     {
         AppDesktopStateStore store(path, DesktopStateFileManager::createSystem());
         QCOMPARE(store.overlayState(QStringLiteral("A"))->customName, DesktopName::create(QStringLiteral("Mail")));
@@ -478,6 +508,118 @@ void tst_AppDesktopStateStore::realFilesystem()
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(capture.lines(), (QStringList{line(QStringLiteral("Failed to read persisted desktop model file")),
                                            line(QStringLiteral("Failed to remove persisted desktop model file"))}));
+}
+
+void tst_AppDesktopStateStore::untrustedFilesAreRefusedAndKeptAside_data()
+{
+    // "fifo", "zero" or "huge", or else the file's contents.
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("kind");
+
+    const QString unreadable = line(QStringLiteral("Failed to read persisted desktop model file"));
+    const QString undecodable = line(QStringLiteral("Failed to decode persisted desktop model"));
+    // Without the type check, opening the FIFO waits for a writer for ever.
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << unreadable << QStringLiteral("fifo");
+    QTest::newRow("a link to an endless device") << QStringLiteral("zero") << unreadable << QStringLiteral("link");
+    // Sparse: refused by its size, not by reading it.
+    QTest::newRow("a file past the size limit") << QStringLiteral("huge") << unreadable << QStringLiteral("file");
+    QTest::newRow("record list given twice")
+        << QStringLiteral(R"({"version":14,"axOverlayRecords":[{"axHashText":"A","axHashLastSeenAt":1,)"
+                          R"("customName":"Mail"}],"axOverlayRecords":[]})")
+        << undecodable << QStringLiteral("file");
+    QTest::newRow("name given twice in a row")
+        << QStringLiteral(R"({"version":14,"axOverlayRecords":[{"axHashText":"A","axHashLastSeenAt":1,)"
+                          R"("customName":"Mail","customName":null}]})")
+        << undecodable << QStringLiteral("file");
+}
+
+void tst_AppDesktopStateStore::untrustedFilesAreRefusedAndKeptAside()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    const QString path = ProductIdentity::stateFilePath(home.path());
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QByteArray encodedPath = QFile::encodeName(path);
+    QByteArray contents;
+    if (situation == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(encodedPath.constData(), 0600), 0);
+    } else if (situation == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (situation == QLatin1String("huge")) {
+        QVERIFY(writeFile(path, QByteArray()));
+        QCOMPARE(::truncate(encodedPath.constData(), PersistedStateLoader::maximumFileSize + 1), 0);
+    } else {
+        contents = situation.toUtf8();
+        QVERIFY(writeFile(path, contents));
+    }
+    TestSupport::LogCapture capture;
+
+    AppDesktopStateStore store(path, DesktopStateFileManager::createSystem());
+
+    QVERIFY(store.axOverlayRecords().isEmpty());
+    QCOMPARE(capture.lines(), QStringList{message});
+    QCOMPARE(kindAt(path), kind);
+
+    store.resetDesktopOverlayState();
+
+    const QStringList backups =
+        QDir(QFileInfo(path).path()).entryList({QStringLiteral("quillet.json.bak-*")}, QDir::AllEntries | QDir::System);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = QFileInfo(path).dir().filePath(backups.first());
+    QCOMPARE(kindAt(backup), kind);
+    if (!contents.isEmpty()) {
+        QCOMPARE(readFile(backup), contents);
+    }
+    QCOMPARE(readFile(path), QByteArray(R"({"version":14,"axOverlayRecords":[]})"));
+}
+
+void tst_AppDesktopStateStore::leftoverTemporariesAreRemoved()
+{
+    QTemporaryDir home;
+    const QString path = ProductIdentity::stateFilePath(home.path());
+    const QDir folder = QFileInfo(path).dir();
+    QVERIFY(QDir().mkpath(folder.path()));
+    const QByteArray saved = PersistedAppDesktopModel::fromRecords({storedRecord(QStringLiteral("A"), std::nullopt,
+                                                                                 std::nullopt, QStringLiteral("Mail"))})
+                                 .encode();
+    QVERIFY(writeFile(path, saved));
+    // Complete copies of a save that was killed between writing its temporary and renaming it.
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("quillet.json.pQwYpR")), saved));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("quillet.json.a1B2c3")), saved));
+    // Not of the pattern, not a regular file, or not beside the file: left alone.
+    const QString outside = home.filePath(QStringLiteral("outside.txt"));
+    QVERIFY(writeFile(outside, "keep"));
+    const QStringList kept{
+        QStringLiteral("quillet.json.ax-events.jsonl"), QStringLiteral("quillet.json.bak-20251212T134523Z"),
+        QStringLiteral("quillet.json.abcdefg"),         QStringLiteral("quillet.json.abcde"),
+        QStringLiteral("quillet.json.abc-ef"),          QStringLiteral("other.json.pQwYpR"),
+        QStringLiteral("quillet.jsonXpQwYpR"),
+    };
+    for (const QString &name : kept) {
+        QVERIFY(writeFile(folder.filePath(name), "keep"));
+    }
+    QVERIFY(QFile::link(outside, folder.filePath(QStringLiteral("quillet.json.Lnk123"))));
+    QVERIFY(folder.mkdir(QStringLiteral("quillet.json.Dir123")));
+    TestSupport::LogCapture capture;
+
+    AppDesktopStateStore store(path, DesktopStateFileManager::createSystem());
+
+    QCOMPARE(store.overlayState(QStringLiteral("A"))->customName, DesktopName::create(QStringLiteral("Mail")));
+    QStringList expected = kept;
+    expected << QStringLiteral("quillet.json") << QStringLiteral("quillet.json.Lnk123")
+             << QStringLiteral("quillet.json.Dir123");
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name), expected);
+    QCOMPARE(readFile(outside), QByteArray("keep"));
+    QCOMPARE(kindAt(folder.filePath(QStringLiteral("quillet.json.Lnk123"))), QStringLiteral("link"));
+    QStringList lines = capture.lines();
+    lines.sort();
+    QCOMPARE(lines,
+             (QStringList{line(QStringLiteral("Removed quillet.json.a1B2c3, left behind by an interrupted save")),
+                          line(QStringLiteral("Removed quillet.json.pQwYpR, left behind by an interrupted save"))}));
 }
 
 void tst_AppDesktopStateStore::relativePathStaysInMemory()

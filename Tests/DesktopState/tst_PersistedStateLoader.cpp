@@ -122,6 +122,15 @@ void tst_PersistedStateLoader::loading_data()
         << Outcome::undecodable;
     QTest::newRow("palette not an array")
         << file(14, "", R"(,"palette":{"id":"x"})") << QString() << undecodable << Outcome::undecodable;
+    // A repeated key would otherwise decide by its last value: the names of the first would be lost unseen.
+    QTest::newRow("record list given twice, the last empty")
+        << file(14, R"({"axHashText":"A","axHashLastSeenAt":1,"customName":"Mail"})", R"(,"axOverlayRecords":[])")
+        << QString() << undecodable << Outcome::undecodable;
+    QTest::newRow("name given twice in a row")
+        << file(14, R"({"axHashText":"A","axHashLastSeenAt":1,"customName":"Mail","customName":null})") << QString()
+        << undecodable << Outcome::undecodable;
+    QTest::newRow("key given twice inside an unknown value")
+        << file(14, "", R"(,"theme":{"dark":true,"dark":false})") << QString() << undecodable << Outcome::undecodable;
 
     QTest::newRow("empty record list") << file(14, "") << QString() << silent << Outcome::loaded;
     QTest::newRow("null optional keys")

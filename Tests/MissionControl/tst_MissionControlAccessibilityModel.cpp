@@ -1,3 +1,4 @@
+#include "QuilletKit/MissionControl/MissionControlAccessibilityNode.h"
 #include "QuilletKit/MissionControl/MissionControlPointerHit.h"
 #include "QuilletKit/MissionControl/MissionControlRawAccessibilityNode.h"
 #include "QuilletKit/MissionControl/MissionControlStripSnapshot.h"
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void frameResultsCompareByCaseAndContent();
     void fullScreenPlaceholderNeedsAKnownTrailingSpaceID_data();
     void fullScreenPlaceholderNeedsAKnownTrailingSpaceID();
+    void slotsAndNodesCompareTheirFramesExactly();
 };
 
 namespace {
@@ -136,6 +138,9 @@ void tst_MissionControlAccessibilityModel::frameResultsCompareByCaseAndContent_d
     QTest::newRow("same frames") << Result::fromFrames({one, two}) << Result::fromFrames({one, two}) << true;
     QTest::newRow("frames in other order") << Result::fromFrames({one, two}) << Result::fromFrames({two, one}) << false;
     QTest::newRow("one frame more") << Result::fromFrames({one}) << Result::fromFrames({one, two}) << false;
+    // QRectF's own equality would call these the same.
+    QTest::newRow("frames a hair apart") << Result::fromFrames({QRectF(1000, 0, 10, 10)})
+                                         << Result::fromFrames({QRectF(1000.0000000001, 0, 10, 10)}) << false;
 }
 
 void tst_MissionControlAccessibilityModel::frameResultsCompareByCaseAndContent()
@@ -145,6 +150,30 @@ void tst_MissionControlAccessibilityModel::frameResultsCompareByCaseAndContent()
     QFETCH(bool, equal);
     QCOMPARE(a == b, equal);
     QCOMPARE(b == a, equal);
+}
+
+void tst_MissionControlAccessibilityModel::slotsAndNodesCompareTheirFramesExactly()
+{
+    const QRectF frame(1000, 0, 100, 60);
+    const QRectF hairApart(1000.0000000001, 0, 100, 60);
+    QVERIFY(frame == hairApart);
+
+    MissionControlStripSlot a{std::nullopt, QStringLiteral("unassigned:A"), frame, true};
+    MissionControlStripSlot b = a;
+    QVERIFY(a == b);
+    b.frame = hairApart;
+    QVERIFY(a != b);
+
+    MissionControlAccessibilityNode child;
+    child.frame = frame;
+    MissionControlAccessibilityNode parent;
+    parent.children = {child};
+    MissionControlAccessibilityNode other = parent;
+    QVERIFY(parent == other);
+    other.children.first().frame = hairApart;
+    QVERIFY(parent != other);
+    other.children.first().frame.reset();
+    QVERIFY(parent != other);
 }
 
 void tst_MissionControlAccessibilityModel::fullScreenPlaceholderNeedsAKnownTrailingSpaceID_data()

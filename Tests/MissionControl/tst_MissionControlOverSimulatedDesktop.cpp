@@ -31,6 +31,7 @@ private Q_SLOTS:
     void refusesWhatTheHostMakesUntrustworthy_data();
     void refusesWhatTheHostMakesUntrustworthy();
     void nothingWhileTheServingProcessIsGone();
+    void aRepeatedLineIsWrittenOncePerMissionControlSession();
     void screensWithoutIdentityAreLeftOut_data();
     void screensWithoutIdentityAreLeftOut();
 
@@ -175,6 +176,48 @@ void tst_MissionControlOverSimulatedDesktop::refusesWhatTheHostMakesUntrustworth
     QVERIFY(raw);
     QVERIFY(Inspection::desktopHashes(*raw).isEmpty());
     QCOMPARE(log.lines(), expectedLog);
+}
+
+void tst_MissionControlOverSimulatedDesktop::aRepeatedLineIsWrittenOncePerMissionControlSession()
+{
+    const QString prefix = QStringLiteral("DockMissionControlAccessibilitySnapshotReader: ");
+    const QString rejected = prefix + QStringLiteral("Rejected unusable AX geometry; frame unavailable");
+    const QString repeats =
+        prefix + QStringLiteral("Accessibility tree repeats an element; reading marked inconsistent");
+    startDesktop(26, 1);
+    const DockMissionControlAccessibilitySnapshotReader reader(std::make_shared<SystemDockAccessibilityAPI>(*m_desktop),
+                                                               m_desktop->operatingSystemMajorVersion());
+    // A copy, as the services hold theirs, shares what was written.
+    const DockMissionControlAccessibilitySnapshotReader copy = reader;
+    const auto shrinkFirstThumbnail = [this] {
+        m_desktop->faults().setAttributeAnswer(
+            m_desktop->missionControlThumbnails().first().element, QStringLiteral("AXSize"),
+            PlatformHost::AttributeAnswer::of(PlatformHost::Value::size(QSizeF(0, 40))));
+    };
+    const auto poll = [&](int readings) {
+        for (int i = 0; i < readings; ++i) {
+            QVERIFY((i % 2 == 0 ? reader : copy).rawSnapshot());
+        }
+    };
+    TestSupport::LogCapture log;
+
+    shrinkFirstThumbnail();
+    poll(50);
+    QCOMPARE(log.lines(), QStringList{rejected});
+
+    // Another line in the same session is written at once; the first stays quiet.
+    m_desktop->faults().addCycle(m_desktop->missionControlThumbnails().at(1).element,
+                                 m_desktop->elementsWithIdentifier(QStringLiteral("mc")).first());
+    poll(50);
+    QCOMPARE(log.lines(), (QStringList{rejected, repeats}));
+
+    // Closed and opened again: a new session writes its first occurrence again.
+    m_desktop->closeMissionControl();
+    poll(3);
+    m_desktop->openMissionControl();
+    shrinkFirstThumbnail();
+    poll(50);
+    QCOMPARE(log.lines(), (QStringList{rejected, repeats, rejected}));
 }
 
 void tst_MissionControlOverSimulatedDesktop::nothingWhileTheServingProcessIsGone()

@@ -1,7 +1,12 @@
 #include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 #include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
+#include "QuilletKit/System/SystemApplication.h"
+#include "Support/VirtualScheduler.h"
 
+#include "PlatformHost/SimulatedDesktop.h"
+
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWindow>
@@ -18,48 +23,73 @@ class tst_OverlayPanel : public QObject
 private Q_SLOTS:
     void cleanup();
 
-    void factoryConfiguresEachRole_data();
-    void factoryConfiguresEachRole();
+    void factoryRegistersEachRoleWithTheWindowServer_data();
+    void factoryRegistersEachRoleWithTheWindowServer();
     void onlyAnAllowedPanelBecomesKey();
     void designFrameBecomesQtGeometry();
-    void firstClickReachesTheControlOfAnInactivePanel();
+    void aClickOnAPanelOverMissionControlReachesItsControl_data();
+    void aClickOnAPanelOverMissionControlReachesItsControl();
     void contentFillsThePanelAndOldContentGoesLater();
     void releasedPanelIsHiddenAtOnce();
+    void withoutTranslucencyThePanelIsShapedToWhatItPaints_data();
+    void withoutTranslucencyThePanelIsShapedToWhatItPaints();
 };
+
+namespace {
+
+// A capsule across the top of the widget, `height` tall, as the labels and the colour tray paint themselves.
+class Capsule : public QWidget
+{
+public:
+    int height = 20;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 184));
+        painter.drawRoundedRect(QRectF(0, 0, width(), height), height / 2.0, height / 2.0);
+    }
+};
+
+} // namespace
 
 void tst_OverlayPanel::cleanup()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void tst_OverlayPanel::factoryConfiguresEachRole_data()
+void tst_OverlayPanel::factoryRegistersEachRoleWithTheWindowServer_data()
 {
     QTest::addColumn<bool>("isMessagePanel");
     QTest::addColumn<QString>("debugID");
-    QTest::addColumn<int>("collectionBehavior");
+    QTest::addColumn<quint64>("collectionBehavior");
 
-    QTest::newRow("label panel") << false << QStringLiteral("resolved-display:d:A") << 337;
-    QTest::newRow("message panel") << true << QStringLiteral("unknown") << 321;
+    QTest::newRow("label panel") << false << QStringLiteral("resolved-display:d:A") << quint64(337);
+    QTest::newRow("message panel") << true << QStringLiteral("unknown") << quint64(321);
 }
 
-void tst_OverlayPanel::factoryConfiguresEachRole()
+void tst_OverlayPanel::factoryRegistersEachRoleWithTheWindowServer()
 {
     QFETCH(bool, isMessagePanel);
     QFETCH(QString, debugID);
-    QFETCH(int, collectionBehavior);
+    QFETCH(quint64, collectionBehavior);
 
-    SystemOverlayPanelFactory factory;
+    TestSupport::VirtualScheduler scheduler;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(), scheduler);
+    SystemOverlayPanelFactory factory(std::make_shared<SystemApplication>(desktop.application()));
     const std::shared_ptr<OverlayPanelAPI> made =
         isMessagePanel ? factory.makeUnavailablePanel() : factory.makeDesktopPanel(debugID, {});
     auto *panel = dynamic_cast<OverlayPanel *>(made.get());
     QVERIFY(panel);
 
     QCOMPARE(panel->debugID(), debugID);
-    QCOMPARE(panel->windowLevel(), 101);
-    QCOMPARE(panel->collectionBehavior(), collectionBehavior);
-    // Read the way the stand-in host reads them.
-    QCOMPARE(panel->property("windowLevel").toInt(), 101);
-    QCOMPARE(panel->property("collectionBehavior").toInt(), collectionBehavior);
+    // Known to the window server from the start, before it is ever shown.
+    QVERIFY(panel->windowHandle());
+    QCOMPARE(desktop.application().record(panel->windowHandle()),
+             (PlatformHost::WindowRecord{101, collectionBehavior, false}));
     const Qt::WindowFlags flags = panel->windowFlags();
     QVERIFY(flags.testFlag(Qt::Tool));
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
@@ -130,24 +160,43 @@ void tst_OverlayPanel::designFrameBecomesQtGeometry()
     QCOMPARE(panel.geometry(), QRect(100, 160, 240, 40));
 }
 
-void tst_OverlayPanel::firstClickReachesTheControlOfAnInactivePanel()
+void tst_OverlayPanel::aClickOnAPanelOverMissionControlReachesItsControl_data()
 {
-    OverlayPanel panel;
+    QTest::addColumn<int>("version");
+
+    QTest::newRow("version 26") << 26;
+    QTest::newRow("version 27") << 27;
+}
+
+void tst_OverlayPanel::aClickOnAPanelOverMissionControlReachesItsControl()
+{
+    QFETCH(int, version);
+    PlatformHost::GeneratorOptions options;
+    options.operatingSystemMajorVersion = version;
+    TestSupport::VirtualScheduler scheduler;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(options), scheduler);
+    desktop.openMissionControl();
+    const PlatformHost::MissionControlThumbnail second = desktop.missionControlThumbnails().at(1);
+    const int currentSpace = desktop.scenario().displays.first().currentSpace;
+    QVERIFY(currentSpace != second.spaceIndex);
+
+    // A panel over the second thumbnail, as a label lies over its bottom edge; its window is not active.
+    SystemOverlayPanelFactory factory(std::make_shared<SystemApplication>(desktop.application()));
+    const std::shared_ptr<OverlayPanelAPI> panel = factory.makeDesktopPanel(QStringLiteral("label"), {});
     auto *button = new QPushButton(QStringLiteral("Rename"));
-    panel.setContentView(button);
-    panel.resize(120, 40);
-    panel.orderFrontRegardless();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-    QVERIFY(!panel.isKeyWindow());
+    panel->setContentView(button);
+    const QRect frame = second.accessibilityFrame.toAlignedRect();
+    dynamic_cast<OverlayPanel *>(panel.get())->setGeometry(frame.left(), frame.bottom() - 40, 240, 40);
+    panel->orderFrontRegardless();
+    QVERIFY(!panel->isKeyWindow());
     QSignalSpy clicked(button, &QPushButton::clicked);
 
-    QTest::mouseClick(button, Qt::LeftButton);
+    desktop.events().simulate_click(QPointF(frame.left() + 120, frame.bottom() - 20));
+    scheduler.runPending();
 
     QCOMPARE(clicked.size(), 1);
+    QVERIFY(desktop.isMissionControlOpen());
+    QCOMPARE(desktop.scenario().displays.first().currentSpace, currentSpace);
 }
 
 void tst_OverlayPanel::contentFillsThePanelAndOldContentGoesLater()
@@ -186,6 +235,46 @@ void tst_OverlayPanel::releasedPanelIsHiddenAtOnce()
     QVERIFY(!watched->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!watched);
+}
+
+void tst_OverlayPanel::withoutTranslucencyThePanelIsShapedToWhatItPaints_data()
+{
+    QTest::addColumn<bool>("shaped");
+    QTest::newRow("without a compositor") << true;
+    QTest::newRow("with a compositor: nothing changes") << false;
+}
+
+void tst_OverlayPanel::withoutTranslucencyThePanelIsShapedToWhatItPaints()
+{
+    QFETCH(bool, shaped);
+    OverlayPanel panel;
+    panel.setShapedByMask(shaped);
+    panel.resize(200, 60);
+    auto *capsule = new Capsule;
+    panel.setContentView(capsule);
+    panel.orderFrontRegardless();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    const QRegion mask = panel.mask();
+    QCOMPARE(mask.isEmpty(), !shaped);
+    QCOMPARE(panel.testAttribute(Qt::WA_TranslucentBackground), !shaped);
+    if (!shaped) {
+        return;
+    }
+    QVERIFY(mask.contains(QPoint(100, 10)));
+    QVERIFY(mask.contains(QPoint(10, 10)));
+    // The rounded corners and what lies below the capsule are cut away.
+    QVERIFY(!mask.contains(QPoint(0, 0)));
+    QVERIFY(!mask.contains(QPoint(199, 19)));
+    QVERIFY(!mask.contains(QPoint(100, 40)));
+
+    // Content that grows after a repaint widens the shape again.
+    capsule->height = 50;
+    capsule->update();
+    QTRY_VERIFY(panel.mask().contains(QPoint(100, 40)));
+
+    panel.setShapedByMask(false);
+    QVERIFY(panel.mask().isEmpty());
 }
 
 QTEST_MAIN(tst_OverlayPanel)

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -109,6 +110,8 @@ private Q_SLOTS:
 
     void bodyFollowsTheMessageAndTheLayoutCount_data();
     void bodyFollowsTheMessageAndTheLayoutCount();
+    void stackPadsLikeTheLabelsOfTheRunningSystem_data();
+    void stackPadsLikeTheLabelsOfTheRunningSystem();
     void messageIsPlainTextWithSettingsOnlyBehindALink();
     void labelFillsItsPanelWithTheDesktopColour();
     void nameIsPlainTextAndFollowsTheCoordinator();
@@ -214,6 +217,30 @@ void tst_OverlayView::bodyFollowsTheMessageAndTheLayoutCount()
     if (body == OverlayView::Body::stack) {
         QCOMPARE(static_cast<DesktopOverlayPanelStack *>(view.bodyWidget())->rows().size(), layoutCount);
     }
+}
+
+void tst_OverlayView::stackPadsLikeTheLabelsOfTheRunningSystem_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("padding");
+
+    QTest::newRow("version 26") << 26 << 6;
+    QTest::newRow("version 27") << 27 << 2;
+}
+
+void tst_OverlayView::stackPadsLikeTheLabelsOfTheRunningSystem()
+{
+    QFETCH(int, version);
+    QFETCH(int, padding);
+    const QList<OverlayDesktopLayout> layouts =
+        OverlayDesktopLayoutBuilder(OverlayLayoutMetrics::forOperatingSystemMajorVersion(version))
+            .build({desktop({QStringLiteral("A")}), desktop({QStringLiteral("B"), QRectF(500, 500, 300, 170), 1})},
+                   std::nullopt);
+
+    OverlayView view(*m_coordinator, *m_scheduler, layouts, std::nullopt);
+
+    QCOMPARE(view.body(), OverlayView::Body::stack);
+    QCOMPARE(view.bodyWidget()->layout()->contentsMargins(), QMargins(12, padding, 12, padding));
 }
 
 void tst_OverlayView::messageIsPlainTextWithSettingsOnlyBehindALink()

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace QuilletKit;
 
 Q_DECLARE_METATYPE(QuilletKit::DesktopPaletteColor)
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void textAndBorderFollowLuminance();
     void backgroundKeepsTheColor();
     void alphaTakesNoPartInTheDecision();
+    void linearisationBendsAtTheKnee_data();
+    void linearisationBendsAtTheKnee();
 };
 
 void tst_OverlayDesktopTheme::textAndBorderFollowLuminance_data()
@@ -84,6 +88,25 @@ void tst_OverlayDesktopTheme::alphaTakesNoPartInTheDecision()
     QCOMPARE(faint.foregroundColor, opaque.foregroundColor);
     QCOMPARE(faint.borderColor.rgb(), opaque.borderColor.rgb());
     QCOMPARE(faint.borderColor.alphaF(), opaque.borderColor.alphaF());
+}
+
+void tst_OverlayDesktopTheme::linearisationBendsAtTheKnee_data()
+{
+    QTest::addColumn<double>("red");
+    QTest::addColumn<double>("linear");
+
+    // The two pieces nearly meet at the knee, but not quite: each side must use its own.
+    QTest::newRow("at the knee: the straight piece") << 0.03928 << 0.03928 / 12.92;
+    QTest::newRow("just above: the power curve") << 0.03929 << std::pow((0.03929 + 0.055) / 1.055, 2.4);
+    QTest::newRow("just below: the straight piece") << 0.03927 << 0.03927 / 12.92;
+}
+
+void tst_OverlayDesktopTheme::linearisationBendsAtTheKnee()
+{
+    QFETCH(double, red);
+    QFETCH(double, linear);
+
+    QCOMPARE(OverlayDesktopTheme::relativeLuminance(DesktopPaletteColor{red, 0, 0, 1}), 0.2126 * linear);
 }
 
 QTEST_GUILESS_MAIN(tst_OverlayDesktopTheme)

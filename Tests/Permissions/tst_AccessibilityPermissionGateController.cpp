@@ -2,9 +2,15 @@
 #include "QuilletKit/Permissions/AccessibilityPermissionGateWindow.h"
 #include "QuilletKit/Permissions/AccessibilityTrustAPI.h"
 #include "QuilletKit/Permissions/SystemApplicationActivation.h"
+#include "QuilletKit/Platform/StubbedWindowServerAPI.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
+#include "QuilletKit/Platform/WorkspaceSystemSettingsOpener.h"
 #include "QuilletKit/System/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/System/SystemApplication.h"
+#include "QuilletKit/System/SystemWorkspaceAPI.h"
 #include "Support/VirtualScheduler.h"
+
+#include "PlatformHost/SimulatedDesktop.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -61,6 +67,7 @@ private Q_SLOTS:
     void quitEndsTheApplication();
     void stopEndsPollingButNotTheConfirmation();
     void destroyedGateIgnoresItsTimers();
+    void onTheDesktopTheGateFloatsComesForwardAndOpensTheLink();
 
 private:
     void makeGate(ApplicationActivationPolicy restingPolicy = ApplicationActivationPolicy::accessory);
@@ -73,6 +80,7 @@ private:
     std::shared_ptr<RecordingSettingsOpener> m_opener;
     std::shared_ptr<SystemApplicationActivation> m_application;
     std::shared_ptr<ApplicationActivationTracker> m_activation;
+    std::shared_ptr<StubbedWindowServerAPI> m_windowServer;
     std::unique_ptr<AccessibilityPermissionGateController> m_gate;
 };
 
@@ -94,9 +102,10 @@ void tst_AccessibilityPermissionGateController::makeGate(ApplicationActivationPo
 {
     m_application = SystemApplicationActivation::create_null(restingPolicy);
     m_activation = m_application->track_activation();
+    m_windowServer = std::make_shared<StubbedWindowServerAPI>();
     m_gate = std::make_unique<AccessibilityPermissionGateController>(
         PermissionStatusCoordinator(std::make_shared<SystemAccessibilityPermissionGateway>(m_trust)), 1s, 1800ms,
-        *m_scheduler, m_opener, m_application);
+        *m_scheduler, m_opener, m_application, m_windowServer);
 }
 
 bool tst_AccessibilityPermissionGateController::isCentred() const
@@ -288,6 +297,44 @@ void tst_AccessibilityPermissionGateController::destroyedGateIgnoresItsTimers()
 
     QCOMPARE(m_trust->questions, 2);
     QCOMPARE(m_scheduler->pendingCount(), 0);
+}
+
+void tst_AccessibilityPermissionGateController::onTheDesktopTheGateFloatsComesForwardAndOpensTheLink()
+{
+    // The program's own road: trust asked of the desktop, the application and its window through its window
+    // server, the link through its workspace, and the button pressed with the pointer.
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(), *m_scheduler);
+    desktop.setProcessTrusted(false);
+    PlatformHost::Application &host = desktop.application();
+    auto application = std::make_shared<SystemApplication>(host);
+    AccessibilityPermissionGateController gate(
+        PermissionStatusCoordinator(std::make_shared<SystemAccessibilityPermissionGateway>(desktop.accessibility())),
+        1s, 1800ms, *m_scheduler,
+        std::make_shared<WorkspaceSystemSettingsOpener>(std::make_shared<SystemWorkspaceAPI>(desktop.workspace())),
+        application, application);
+
+    gate.start();
+    m_scheduler->runPending();
+
+    QWidget *window = gate.window();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(host.record(window->windowHandle()), (PlatformHost::WindowRecord{3, 257, false}));
+    QCOMPARE(host.activationPolicy(), PlatformHost::ActivationPolicy::Regular);
+    QVERIFY(host.isActive());
+    QCOMPARE(host.keyWindow(), window->windowHandle());
+    QCOMPARE(host.windowsFrontToBack().first(), window->windowHandle());
+
+    QPushButton *openSettings = gate.window()->view()->openSettingsButton();
+    desktop.events().simulate_click(openSettings->mapToGlobal(openSettings->rect().center()));
+    m_scheduler->runPending();
+
+    QCOMPARE(desktop.openedUrls().size(), 1);
+    QCOMPARE(desktop.openedUrls().first().scheme(), QStringLiteral("x-apple.systempreferences"));
+
+    desktop.setProcessTrusted(true);
+    advance(1s + 1800ms);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(host.activationPolicy(), PlatformHost::ActivationPolicy::Accessory);
 }
 
 QTEST_MAIN(tst_AccessibilityPermissionGateController)

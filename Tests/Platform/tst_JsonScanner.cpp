@@ -22,6 +22,17 @@ QString decodedString(const QByteArray &literal)
     return text && scanner.finish() ? *text : QStringLiteral("<invalid>");
 }
 
+// An object with `count` keys "k0", "k1", …, and `again` once more at the end.
+QByteArray manyKeys(int count, const char *again)
+{
+    QByteArray text("{");
+    for (int i = 0; i < count; ++i) {
+        text += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+    }
+    text += '"' + QByteArray(again ? again : "end") + "\":0}";
+    return text;
+}
+
 } // namespace
 
 class tst_JsonScanner : public QObject
@@ -64,6 +75,13 @@ void tst_JsonScanner::validity_data()
     QTest::newRow("garbage after the value") << QByteArray("{} x") << false;
     QTest::newRow("two values") << QByteArray("{}{}") << false;
     QTest::newRow("bad literal") << QByteArray("[nul]") << false;
+    QTest::newRow("key given twice") << QByteArray(R"({"a":1,"a":1})") << false;
+    QTest::newRow("key given twice, once escaped") << QByteArray(R"({"ab":1,"a\u0062":2})") << false;
+    QTest::newRow("key given twice deep down") << QByteArray(R"([{"x":{"a":[],"b":0,"a":null}}])") << false;
+    QTest::newRow("same key in sibling and nested objects")
+        << QByteArray(R"({"a":{"a":1},"b":[{"a":1},{"a":2}]})") << true;
+    QTest::newRow("key given twice among many") << manyKeys(40, "k7") << false;
+    QTest::newRow("many distinct keys") << manyKeys(40, nullptr) << true;
     QTest::newRow("capital literal") << QByteArray("[True]") << false;
     QTest::newRow("leading zero") << QByteArray("[01]") << false;
     QTest::newRow("bare dot") << QByteArray("[1.]") << false;

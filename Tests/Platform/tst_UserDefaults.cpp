@@ -1,4 +1,5 @@
 #include "QuilletKit/Platform/UserDefaults.h"
+#include "Support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,8 +69,14 @@ void tst_UserDefaults::unreadableFileReadsAsEmpty()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{ not json");
     file.close();
+    TestSupport::LogCapture log;
 
-    QVERIFY(!JsonFileUserDefaults(path).value(QStringLiteral("menuBarPreviewEnabled")).isValid());
+    const JsonFileUserDefaults defaults(path);
+
+    QVERIFY(!defaults.value(QStringLiteral("menuBarPreviewEnabled")).isValid());
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("UserDefaults: Settings file %1 is not a JSON object; every "
+                                                     "setting keeps its default")
+                                          .arg(path)});
 }
 
 void tst_UserDefaults::removeForgetsTheKey()

@@ -103,6 +103,8 @@ private Q_SLOTS:
     void hitTestsAskTheWindowManager();
     void placeholderCoversDesktops();
     void elementsLiveAsLongAsMissionControlStaysOpen();
+    void desktopIdentitiesLastWhileTheHostRuns();
+    void everyRunDrawsNewIdentities();
     void errorCodes();
     void trustChecksCountPrompts();
     void valueUnpackingChecksTheKind();
@@ -320,9 +322,89 @@ void tst_HostAccessibility::elementsLiveAsLongAsMissionControlStaysOpen()
     QCOMPARE(reader.answer(before.at(0).element, QStringLiteral("AXRole")).error, AXErrorCode::InvalidElement);
     desktop.openMissionControl();
     for (const MissionControlThumbnail &thumbnail : desktop.missionControlThumbnails()) {
-        QVERIFY(!hashes.contains(desktop.accessibility().hash(thumbnail.element)));
         QVERIFY(thumbnail.element != before.at(0).element);
     }
+}
+
+namespace {
+
+// Each desktop's hash while Mission Control is open, by its ManagedSpaceID.
+QMap<quint64, quint64> identities(SimulatedDesktop &desktop)
+{
+    QMap<quint64, quint64> byId;
+    for (const MissionControlThumbnail &thumbnail : desktop.missionControlThumbnails()) {
+        byId.insert(thumbnail.managedSpaceId, desktop.accessibility().hash(thumbnail.element));
+    }
+    return byId;
+}
+
+QMap<quint64, quint64> identitiesAtNextOpening(SimulatedDesktop &desktop)
+{
+    desktop.closeMissionControl();
+    desktop.openMissionControl();
+    return identities(desktop);
+}
+
+QSet<quint64> valuesOf(const QMap<quint64, quint64> &map)
+{
+    return QSet<quint64>(map.cbegin(), map.cend());
+}
+
+} // namespace
+
+void tst_HostAccessibility::desktopIdentitiesLastWhileTheHostRuns()
+{
+    SimulatedDesktop desktop(generated(2, 3, 1));
+    desktop.openMissionControl();
+    const QMap<quint64, quint64> first = identities(desktop);
+    QCOMPARE(first.size(), 8);
+    QCOMPARE(valuesOf(first).size(), 8);
+    QCOMPARE(identitiesAtNextOpening(desktop), first);
+
+    // A desktop removed while closed takes its identity along; the others keep theirs. The desktop added after it
+    // takes the removed one's place at the end of the row (and its ManagedSpaceID), yet is a new desktop.
+    desktop.closeMissionControl();
+    const quint64 last = desktop.scenario().displays.at(1).spaces.at(3).managedSpaceId;
+    QVERIFY(desktop.removeSpace(1, 3));
+    QVERIFY(desktop.addDesktop(1));
+    QCOMPARE(desktop.scenario().displays.at(1).spaces.at(3).managedSpaceId, last);
+    QVERIFY(desktop.removeSpace(0, 1));
+    const quint64 removed = first.firstKey() + 1;
+    const QMap<quint64, quint64> after = identitiesAtNextOpening(desktop);
+    QCOMPARE(after.size(), 7);
+    QVERIFY(!after.contains(removed));
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (it.key() != last) {
+            QCOMPARE(*it, first.value(it.key()));
+        }
+    }
+    QVERIFY(!valuesOf(first).contains(after.value(last)));
+
+    // A scripted Dock restart: every identity new at the next opening, then stable again.
+    desktop.churnIdentities();
+    QCOMPARE(identities(desktop), after);
+    const QMap<quint64, quint64> churned = identitiesAtNextOpening(desktop);
+    QCOMPARE(churned.keys(), after.keys());
+    QVERIFY(!valuesOf(churned).intersects(valuesOf(after)));
+    QCOMPARE(identitiesAtNextOpening(desktop), churned);
+}
+
+void tst_HostAccessibility::everyRunDrawsNewIdentities()
+{
+    // Two runs of the host on the same desktop, as before and after a restart.
+    SimulatedDesktop before(generated(1, 4));
+    SimulatedDesktop after(generated(1, 4));
+    before.openMissionControl();
+    after.openMissionControl();
+    QVERIFY(!valuesOf(identities(before)).intersects(valuesOf(identities(after))));
+
+    // The scenario's fault: new identities at every opening.
+    Scenario churning = generated(1, 4);
+    churning.churnIdentities = true;
+    SimulatedDesktop churned(churning);
+    churned.openMissionControl();
+    const QMap<quint64, quint64> first = identities(churned);
+    QVERIFY(!valuesOf(identitiesAtNextOpening(churned)).intersects(valuesOf(first)));
 }
 
 void tst_HostAccessibility::errorCodes()

@@ -11,6 +11,16 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace PlatformHost;
 
 namespace {
@@ -83,6 +93,52 @@ QJsonObject widgetNamed(const QJsonObject &windowsReply, const QString &objectNa
     return QJsonObject();
 }
 
+// A peer on the bare socket, as a hostile program would hold one: it reads only when asked to, and nothing buffers
+// for it in this process.
+class RawPeer
+{
+public:
+    explicit RawPeer(const QString &path)
+    {
+        m_descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        if (::connect(m_descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+            ::close(m_descriptor);
+            m_descriptor = -1;
+        }
+    }
+    ~RawPeer()
+    {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    RawPeer(const RawPeer &) = delete;
+    RawPeer &operator=(const RawPeer &) = delete;
+
+    bool isConnected() const { return m_descriptor >= 0; }
+    // False once the host has ended the connection.
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_descriptor, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) >= 0 || errno == EAGAIN;
+    }
+    // Whether the host has closed its end (what it sent before is skipped).
+    bool wasClosed()
+    {
+        char buffer[4096];
+        ssize_t count = 0;
+        while ((count = ::recv(m_descriptor, buffer, sizeof buffer, 0)) > 0) {
+        }
+        return count == 0 || (count < 0 && errno != EAGAIN);
+    }
+
+private:
+    int m_descriptor = -1;
+};
+
 } // namespace
 
 class tst_HostControl : public QObject
@@ -98,6 +154,9 @@ private Q_SLOTS:
     void badRequestsAreRefused();
     void anOverlongRequestEndsTheConnection();
     void theSocketIsOwnerOnlyAndNotTakenFromALiveHost();
+    void heldConnectionsPastTheCapLeaveRoomForANewClient();
+    void aClientThatNeverReadsIsDropped();
+    void runningOutOfDescriptorsKeepsTheSocket();
     void theScriptPrintsOneDocumentOrFails();
 
 private:
@@ -187,24 +246,41 @@ void tst_HostControl::everyCommandRoundTrips()
     // Typing reaches the focused field of our active application's key window.
     m_desktop->application().makeKeyWindow(editor.windowHandle());
     m_desktop->application().activate();
-    ok(command(u"type"_qs, {{u"text"_qs, u"!"_qs}}));
+    // Outside the basic plane, and a family of four joined people (11 UTF-16 units): each arrives whole.
+    const QString typed = u"!\U0001F642\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_qs;
+    ok(command(u"type"_qs, {{u"text"_qs, typed}}));
     ok(command(u"key"_qs, {{u"name"_qs, u"Return"_qs}}));
-    QCOMPARE(name->text(), u"Work!"_qs);
+    const QString expected = u"Work"_qs + typed;
+    QCOMPARE(name->text(), expected);
     QCOMPARE(returns.size(), 1);
 
     reply = ok(command(u"windows"_qs));
     const QJsonObject field = widgetNamed(reply, u"name"_qs);
-    QCOMPARE(field.value(u"text"_qs), u"Work!"_qs);
+    QCOMPARE(field.value(u"text"_qs).toString(), expected);
     QCOMPARE(field.value(u"accessibleName"_qs), u"Desktop name"_qs);
     QVERIFY(editor.geometry().contains(rectangle(field.value(u"geometry"_qs)).toRect()));
     QVERIFY(!widgetNamed(reply, u"secret"_qs).isEmpty());
     QVERIFY(!widgetNamed(reply, u"secret"_qs).contains(u"text"_qs));
 
+    // Where the window server keeps each window, and the links the workspace opened.
+    m_desktop->application().setLevel(editor.windowHandle(), 3);
+    m_desktop->application().setCollectionBehavior(editor.windowHandle(), 257);
+    const QJsonArray listed = ok(command(u"windows"_qs)).value(u"windows"_qs).toArray();
+    const auto editorWindow = std::find_if(listed.cbegin(), listed.cend(), [&editor](const QJsonValue &window) {
+        return rectangle(window.toObject().value(u"geometry"_qs)).toRect() == editor.geometry();
+    });
+    QVERIFY(editorWindow != listed.cend());
+    QCOMPARE(editorWindow->toObject().value(u"level"_qs), 3);
+    QCOMPARE(editorWindow->toObject().value(u"collectionBehavior"_qs), 257);
+    QCOMPARE(ok(command(u"opened-urls"_qs)).value(u"urls"_qs), QJsonArray());
+    QVERIFY(m_desktop->workspace().openURL(QUrl(u"x-apple.systempreferences:com.apple.preference.security"_qs)));
+    QCOMPARE(ok(command(u"opened-urls"_qs)).value(u"urls"_qs),
+             QJsonArray{u"x-apple.systempreferences:com.apple.preference.security"_qs});
+
     QCOMPARE(ok(command(u"trust"_qs, {{u"trusted"_qs, false}})).value(u"trusted"_qs), false);
     QVERIFY(!m_desktop->isProcessTrusted());
     QCOMPARE(ok(command(u"trust"_qs, {{u"trusted"_qs, true}})).value(u"trusted"_qs), true);
-    QCOMPARE(ok(command(u"os-version"_qs, {{u"version"_qs, 27}})).value(u"version"_qs), 27);
-    QCOMPARE(m_desktop->operatingSystemMajorVersion(), 27);
+    ok(command(u"churn-identities"_qs));
 }
 
 void tst_HostControl::badRequestsAreRefused_data()
@@ -227,8 +303,10 @@ void tst_HostControl::badRequestsAreRefused_data()
     QTest::newRow("unknown key name") << QByteArray(R"({"command":"key","name":"F13"})")
                                       << u"key: no key \"F13\": use Return, Escape, Tab, Delete, Space, a letter or "
                                          u"a digit"_qs;
-    QTest::newRow("version out of range") << QByteArray(R"({"command":"os-version","version":5})")
-                                          << u"os-version: \"version\" must be a whole number from 10 to 99"_qs;
+    QTest::newRow("the version of a running system")
+        << QByteArray(R"({"command":"os-version","version":27})")
+        << u"os-version: the operating system's version is fixed for a run: set \"operatingSystemMajorVersion\" in "
+           u"the host's scenario ($XDG_CONFIG_HOME/verrow-desktop-host/scenario.json) and start again"_qs;
     QTest::newRow("trust as text") << QByteArray(R"({"command":"trust","trusted":"on"})")
                                    << u"trust: \"trusted\" must be true or false"_qs;
     QTest::newRow("the last desktop") << QByteArray() << u"remove-space: a display keeps its last desktop"_qs;
@@ -282,6 +360,90 @@ void tst_HostControl::theSocketIsOwnerOnlyAndNotTakenFromALiveHost()
     leftBehind.close();
     QVERIFY(second.listen(m_path));
     QCOMPARE(Client(m_path).send(command(u"spaces"_qs)).value(u"ok"_qs), true);
+}
+
+void tst_HostControl::heldConnectionsPastTheCapLeaveRoomForANewClient()
+{
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Too many control connections at once: closing the longest idle ones to make room");
+    // Each held connection would otherwise keep a descriptor of the process for ever.
+    std::vector<std::unique_ptr<RawPeer>> held;
+    for (qsizetype i = 0; i < HostControlServer::maximumConnections * 3; ++i) {
+        held.push_back(std::make_unique<RawPeer>(m_path));
+        QVERIFY(held.back()->isConnected());
+    }
+    QTRY_VERIFY(held.front()->wasClosed());
+    QCOMPARE(m_server->connectionCount(), HostControlServer::maximumConnections);
+
+    Client newcomer(m_path);
+    QCOMPARE(newcomer.send(command(u"spaces"_qs)).value(u"ok"_qs), true);
+    QVERIFY(m_server->isListening());
+    QVERIFY(QFileInfo::exists(m_path));
+    QVERIFY(m_server->connectionCount() <= HostControlServer::maximumConnections);
+}
+
+void tst_HostControl::aClientThatNeverReadsIsDropped()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Dropped a control connection that leaves its answers unread");
+    RawPeer hog(m_path);
+    QVERIFY(hog.isConnected());
+    // Fewer requests at a time than may wait at once, so that only the unread answers can end the connection.
+    const QByteArray requests = QByteArray("{\"command\":\"spaces\"}\n").repeated(200);
+    bool open = true;
+    for (int round = 0; round < 1000 && open; ++round) {
+        open = hog.send(requests);
+        QCoreApplication::processEvents();
+        open = open && m_server->connectionCount() > 0;
+    }
+    QVERIFY(!open);
+
+    Client next(m_path);
+    QCOMPARE(next.send(command(u"spaces"_qs)).value(u"ok"_qs), true);
+}
+
+void tst_HostControl::runningOutOfDescriptorsKeepsTheSocket()
+{
+    QTest::ignoreMessage(QtWarningMsg, "Out of file descriptors: closing control connections as they come");
+    RawPeer waiting(m_path);
+    QVERIFY(waiting.isConnected());
+    // Use up every descriptor the process may have left, under a lowered limit.
+    rlimit previous{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    std::vector<int> hoard;
+    const auto release = [&] {
+        for (const int descriptor : hoard) {
+            ::close(descriptor);
+        }
+        hoard.clear();
+        ::setrlimit(RLIMIT_NOFILE, &previous);
+    };
+    const auto releaseOnFailure = qScopeGuard(release);
+    const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    QVERIFY(first >= 0);
+    hoard.push_back(first);
+    // Above every descriptor open now, the host's reserve among them: what the reserve frees is then one the
+    // process may use.
+    int highest = first;
+    for (const QString &entry : QDir(u"/proc/self/fd"_qs).entryList(QDir::Files | QDir::System)) {
+        highest = std::max(highest, entry.toInt());
+    }
+    rlimit lowered = previous;
+    lowered.rlim_cur = rlim_t(highest) + 8;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    int descriptor = -1;
+    while ((descriptor = ::dup(first)) >= 0) {
+        hoard.push_back(descriptor);
+    }
+    QCOMPARE(errno, EMFILE);
+
+    // The waiting connection is taken with the reserve and closed, rather than left to wake the host for ever.
+    QTRY_VERIFY(waiting.wasClosed());
+    QVERIFY(m_server->isListening());
+
+    release();
+    QVERIFY(QFileInfo::exists(m_path));
+    Client next(m_path);
+    QCOMPARE(next.send(command(u"spaces"_qs)).value(u"ok"_qs), true);
 }
 
 void tst_HostControl::theScriptPrintsOneDocumentOrFails()

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void postingThroughAProxyEntersAfterItsTap();
     void tapsNeedTrust();
     void aTapTurnedOffByTheHostHearsOneNotice();
+    void aTapWhoseCallbackTakesTooLongIsTurnedOff_data();
+    void aTapWhoseCallbackTakesTooLongIsTurnedOff();
     void scriptedCreationFailures_data();
     void scriptedCreationFailures();
     void eventsCarryTheHostClockThePointerAndTheirText();
@@ -293,6 +295,43 @@ void tst_HostEvents::aTapTurnedOffByTheHostHearsOneNotice()
     events.simulate_click(QPointF(1, 1));
     m_scheduler->runPending();
     QCOMPARE(heard, (QList<EventType>{EventType::TapDisabledByTimeout, EventType::LeftMouseDown}));
+}
+
+void tst_HostEvents::aTapWhoseCallbackTakesTooLongIsTurnedOff_data()
+{
+    QTest::addColumn<qint64>("takenMilliseconds");
+    QTest::addColumn<bool>("turnedOff");
+
+    const qint64 timeout = std::chrono::duration_cast<std::chrono::milliseconds>(EventServices::tapTimeout).count();
+    QTest::newRow("within the time-out") << timeout << false;
+    QTest::newRow("past the time-out") << timeout + 1 << true;
+}
+
+void tst_HostEvents::aTapWhoseCallbackTakesTooLongIsTurnedOff()
+{
+    QFETCH(qint64, takenMilliseconds);
+    QFETCH(bool, turnedOff);
+    const Concurrency::Duration taken = std::chrono::milliseconds(takenMilliseconds);
+    EventServices &events = m_desktop->events();
+    QList<EventType> heard;
+    // A slow tap that would swallow every press.
+    const TapId tap = *events.tapCreate(
+        TapLocation::Session, TapPlacement::HeadInsert, TapOptions::Default, eventMaskBit(EventType::LeftMouseDown),
+        [this, &heard, taken](TapProxy, EventType type, const Event &) -> std::optional<Event> {
+            heard.append(type);
+            m_scheduler->spend(taken);
+            return std::nullopt;
+        });
+    const auto delivered = events.track_deliveredEvents();
+
+    events.simulate_mouse(EventType::LeftMouseDown, QPointF(1, 1));
+    m_scheduler->runPending();
+
+    QCOMPARE(events.tapIsEnabled(tap), !turnedOff);
+    // The window server stopped waiting: the press goes on as it came, and the tap hears why it is off.
+    QCOMPARE(delivered->items().size(), turnedOff ? 1 : 0);
+    QCOMPARE(heard, turnedOff ? (QList<EventType>{EventType::LeftMouseDown, EventType::TapDisabledByTimeout})
+                              : QList<EventType>{EventType::LeftMouseDown});
 }
 
 void tst_HostEvents::scriptedCreationFailures_data()

@@ -25,6 +25,7 @@ void tst_Scenario::loadsAHandWrittenScenario()
         "operatingSystemMajorVersion": 27,
         "activeDisplay": 1,
         "processTrusted": false,
+        "churnIdentities": true,
         "displays": [
             {"name": "Built-in", "spaces": [{}, {"windows": [{"wid": 41, "title": "Notes", "size": [400, 300]}]}],
              "currentSpace": 1},
@@ -42,6 +43,7 @@ void tst_Scenario::loadsAHandWrittenScenario()
     QCOMPARE(scenario->operatingSystemMajorVersion, 27);
     QCOMPARE(scenario->activeDisplay, 1);
     QVERIFY(!scenario->processTrusted);
+    QVERIFY(scenario->churnIdentities);
     const HostDisplay &first = scenario->displays.at(0);
     QCOMPARE(first.frame, QRectF(0, 0, 1920, 1080));
     QCOMPARE(first.visibleFrame, QRectF(0, 0, 1920, 1055));

@@ -2,6 +2,7 @@
 
 #include "QuilletKit/MissionControl/MissionControlStripServices.h"
 #include "QuilletKit/Overlay/Editing/OverlayEditSessionControlling.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlaySnapshot.h"
 #include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
 
@@ -49,11 +50,11 @@ public:
     void currentDebugSnapshot(
         std::function<void(std::shared_ptr<const MissionControlDebugOverlaySnapshot>)> completion) override
     {
-        later([completion] { completion(nullptr); });
+        later([this, completion] { completion(debugSnapshot); });
     }
     void currentLiveDesktopStripAttributeDiagnostics(std::function<void(QStringList)> completion) override
     {
-        later([completion] { completion({}); });
+        later([this, completion] { completion(attributeDiagnostics); });
     }
     void currentLiveDesktopStripIdentityDiagnostics(std::function<void(QStringList)> completion) override
     {
@@ -81,6 +82,8 @@ public:
 
     std::optional<MissionControlStripSnapshot> stripSnapshot;
     QStringList identityDiagnostics{QStringLiteral("identity line")};
+    QStringList attributeDiagnostics;
+    std::shared_ptr<const MissionControlDebugOverlaySnapshot> debugSnapshot;
     QList<int> expectedCounts;
     int snapshotReads = 0;
     int identityDiagnosticsReads = 0;

@@ -37,6 +37,7 @@
 #include "QuilletKit/Spaces/ActiveDesktopReader.h"
 #include "QuilletKit/System/AppKitScreenSource.h"
 #include "QuilletKit/System/SystemAccessibilityPermissionGateway.h"
+#include "QuilletKit/System/SystemApplication.h"
 #include "QuilletKit/System/SystemDesktopSpaceAPI.h"
 #include "QuilletKit/System/SystemDockAccessibilityAPI.h"
 #include "QuilletKit/System/SystemMissionControlHitAccessibilityAPI.h"
@@ -179,6 +180,48 @@ public:
     int restoreCount = 0;
 };
 
+// The product's pointer tap over the desktop, whose callback can be made to take long once, as a hit test stuck on a
+// busy process would; it counts the times the product turns the tap back on and keeps every event type it heard.
+class SlowablePointerQuartzAPI final : public OverlayPointerQuartzAPI
+{
+public:
+    SlowablePointerQuartzAPI(PlatformHost::SimulatedDesktop &desktop, TestSupport::VirtualScheduler &scheduler)
+        : m_inner(desktop)
+        , m_scheduler(scheduler)
+    {}
+
+    std::unique_ptr<QuartzEventTap> createEventTap(quint64 eventsOfInterest, QuartzEventTapCallback callback) override
+    {
+        return m_inner.createEventTap(
+            eventsOfInterest, [this, callback = std::move(callback)](QuartzEventTapProxy proxy, QuartzEventType type,
+                                                                     const QuartzEvent &event) {
+                heard.append(type);
+                if (const std::optional<Concurrency::Duration> cost = std::exchange(nextCallbackCost, std::nullopt)) {
+                    m_scheduler.spend(*cost);
+                }
+                return callback(proxy, type, event);
+            });
+    }
+    void enable(QuartzEventTap &tap) override
+    {
+        ++enableCount;
+        m_inner.enable(tap);
+    }
+    void postPreservingPointer(const QuartzEvent &event, std::optional<QuartzEventTapProxy> proxy) override
+    {
+        m_inner.postPreservingPointer(event, proxy);
+    }
+    std::optional<QuartzEvent> copyEvent(const QuartzEvent &event) override { return m_inner.copyEvent(event); }
+
+    std::optional<Concurrency::Duration> nextCallbackCost;
+    QList<QuartzEventType> heard;
+    int enableCount = 0;
+
+private:
+    SystemOverlayPointerQuartzAPI m_inner;
+    TestSupport::VirtualScheduler &m_scheduler;
+};
+
 struct Options
 {
     int desktops = 4;
@@ -271,16 +314,19 @@ public:
         }
         windows =
             WindowOverlayPresenter::create(scheduler, std::make_shared<AppKitScreenSource>(desktop),
+                                           std::make_shared<SystemApplication>(desktop.application()),
                                            std::make_unique<MissionControlDebugOverlayPanelController>(),
                                            [this](int panelCount) { telemetry.markVisibleOverlay(panelCount); }, {});
         presenter.inner = windows.get();
+        pointerQuartz = std::make_shared<SlowablePointerQuartzAPI>(desktop, scheduler);
         pointerTap = std::make_unique<QuartzOverlayPointerInterceptionController>(
             std::make_shared<AppKitScreenFrameReader>(std::make_shared<AppKitScreenSource>(desktop)),
             DockMissionControlAccessibilitySnapshotReader(std::make_shared<SystemDockAccessibilityAPI>(desktop),
                                                           desktop.operatingSystemMajorVersion()),
-            [this](const std::optional<QRectF> &target) { presenter.showNativeDropTarget(target); }, false,
+            [this](const std::optional<QRectF> &target) { presenter.showNativeDropTarget(target); },
+            options.operatingSystemMajorVersion == 27,
             MissionControlHitReader(std::make_shared<SystemMissionControlHitAccessibilityAPI>(desktop), spaceReader),
-            spaceReader, std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), scheduler, executor);
+            spaceReader, pointerQuartz, scheduler, executor);
         keyboard = std::make_unique<AppKitOverlayInteractionSessionController>(
             AppKitOverlayInteractionSessionController::SystemInterfaces{
                 std::make_shared<StubbedDockActivationAPI>(true),
@@ -314,6 +360,7 @@ public:
     RecordingPointerInterception pointerInterception;
     RecordingInteractionSession interactionSession;
     std::unique_ptr<WindowOverlayPresenter> windows;
+    std::shared_ptr<SlowablePointerQuartzAPI> pointerQuartz;
     std::unique_ptr<QuartzOverlayPointerInterceptionController> pointerTap;
     std::unique_ptr<AppKitOverlayInteractionSessionController> keyboard;
     bool realOverlayBuilt = false;

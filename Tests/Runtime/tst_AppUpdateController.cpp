@@ -105,6 +105,10 @@ void tst_AppUpdateController::automaticChecksSwitchThroughTheUpdater()
     auto *stub = updater.get();
     AppUpdateController controller(std::move(updater));
     QSignalSpy switched(&controller, &AppUpdateController::notificationsEnabledChanged);
+    // What an observer of the whole controller reads at each of its notices.
+    QList<bool> seenAtNotice;
+    connect(&controller, &AppUpdateController::willChange, this,
+            [&] { seenAtNotice.append(controller.notificationsEnabled()); });
     QVERIFY(controller.notificationsEnabled());
 
     controller.setNotificationsEnabled(false);
@@ -113,6 +117,8 @@ void tst_AppUpdateController::automaticChecksSwitchThroughTheUpdater()
     QVERIFY(!controller.notificationsEnabled());
     QVERIFY(!stub->automaticallyChecksForUpdates());
     QCOMPARE(switched.count(), 1);
+    // Once before the change, once after it; an unchanged value tells nobody.
+    QCOMPARE(seenAtNotice, (QList<bool>{true, false}));
 }
 
 void tst_AppUpdateController::withoutAConfiguredFeedTheSystemUpdaterFailsHonestly()

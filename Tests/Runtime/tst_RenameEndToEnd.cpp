@@ -28,6 +28,10 @@ private Q_SLOTS:
     void closingMissionControlCommitsAnOpenEdit();
     void anEmptyDraftClearsTheName();
     void aDesktopAddedWhileClosedKeepsTheOtherNames();
+    void aDesktopRemovedWhileClosedTakesOnlyItsOwnName();
+    void theLastNameSurvivesARestart();
+    void namesFollowPositionWhenEveryIdentityChanges();
+    void typesAnyUnicodeThroughTheDesktop();
     void keepsWorkingInMemoryWhenTheDataFolderCannotBeWritten();
     void neverPlacesTheStateFileInTheWorkingDirectory();
 
@@ -37,6 +41,9 @@ private:
     static void rename(Runtime &f, int index, const QString &text, bool submit = true);
     static std::optional<QString> storedName(const QString &stateFilePath, const DesktopIdentity &identity);
     static DesktopIdentity identityAt(const Runtime &f, int index);
+    static QStringList shownNames(const Runtime &f);
+    // Starts the session, opens Mission Control and names the four desktops; answers the names.
+    static QStringList nameEveryDesktop(Runtime &f);
 };
 
 void tst_RenameEndToEnd::initTestCase()
@@ -62,6 +69,27 @@ void tst_RenameEndToEnd::closeMissionControl(Runtime &f)
 DesktopIdentity tst_RenameEndToEnd::identityAt(const Runtime &f, int index)
 {
     return *f.overlayCoordinator.desktops().at(index).identity().identity();
+}
+
+QStringList tst_RenameEndToEnd::shownNames(const Runtime &f)
+{
+    QStringList names;
+    for (const OverlayDesktop &desktop : f.overlayCoordinator.desktops()) {
+        names.append(desktop.displayName());
+    }
+    return names;
+}
+
+QStringList tst_RenameEndToEnd::nameEveryDesktop(Runtime &f)
+{
+    f.start();
+    openMissionControl(f);
+    const QStringList names{QStringLiteral("Work"), QStringLiteral("Mail"), QStringLiteral("Music"),
+                            QStringLiteral("Play")};
+    for (int i = 0; i < names.size(); ++i) {
+        rename(f, i, names.at(i));
+    }
+    return names;
 }
 
 void tst_RenameEndToEnd::rename(Runtime &f, int index, const QString &text, bool submit)
@@ -239,13 +267,7 @@ void tst_RenameEndToEnd::anEmptyDraftClearsTheName()
 void tst_RenameEndToEnd::aDesktopAddedWhileClosedKeepsTheOtherNames()
 {
     Runtime f;
-    f.start();
-    openMissionControl(f);
-    const QStringList names{QStringLiteral("Work"), QStringLiteral("Mail"), QStringLiteral("Music"),
-                            QStringLiteral("Play")};
-    for (int i = 0; i < names.size(); ++i) {
-        rename(f, i, names.at(i));
-    }
+    const QStringList names = nameEveryDesktop(f);
     closeMissionControl(f);
 
     QVERIFY(f.desktop.addDesktop(0));
@@ -259,6 +281,88 @@ void tst_RenameEndToEnd::aDesktopAddedWhileClosedKeepsTheOtherNames()
     }
     QCOMPARE(desktops.at(4).displayName(), QStringLiteral("Desktop 5"));
     QCOMPARE(f.presenter.layouts.size(), 5);
+}
+
+void tst_RenameEndToEnd::aDesktopRemovedWhileClosedTakesOnlyItsOwnName()
+{
+    Runtime f;
+    f.start();
+    openMissionControl(f);
+    rename(f, 1, QStringLiteral("Mail"));
+    rename(f, 2, QStringLiteral("Music"));
+    closeMissionControl(f);
+
+    QVERIFY(f.desktop.removeSpace(0, 1));
+    f.advance(200ms);
+    openMissionControl(f);
+
+    QCOMPARE(shownNames(f),
+             (QStringList{QStringLiteral("Desktop 1"), QStringLiteral("Music"), QStringLiteral("Desktop 3")}));
+    QCOMPARE(f.presenter.layouts.at(1).desktop.displayName(), QStringLiteral("Music"));
+}
+
+void tst_RenameEndToEnd::theLastNameSurvivesARestart()
+{
+    QTemporaryDir data;
+    Options options;
+    options.stateFilePath = data.filePath(QStringLiteral("quillet.json"));
+    {
+        Runtime f(options);
+        f.start();
+        openMissionControl(f);
+        rename(f, 0, QStringLiteral("Alpha"));
+        closeMissionControl(f);
+        openMissionControl(f);
+        QCOMPARE(shownNames(f).first(), QStringLiteral("Alpha"));
+        rename(f, 0, QStringLiteral("Beta"));
+        closeMissionControl(f);
+    }
+
+    // A new run of the host draws new identities for the same desktops.
+    Runtime restarted(options);
+    restarted.start();
+    openMissionControl(restarted);
+    QCOMPARE(shownNames(restarted), (QStringList{QStringLiteral("Beta"), QStringLiteral("Desktop 2"),
+                                                 QStringLiteral("Desktop 3"), QStringLiteral("Desktop 4")}));
+}
+
+void tst_RenameEndToEnd::namesFollowPositionWhenEveryIdentityChanges()
+{
+    Runtime f;
+    const QStringList names = nameEveryDesktop(f);
+    const DesktopIdentity first = identityAt(f, 0);
+    closeMissionControl(f);
+
+    f.desktop.churnIdentities();
+    openMissionControl(f);
+
+    QVERIFY(identityAt(f, 0) != first);
+    QCOMPARE(shownNames(f), names);
+}
+
+void tst_RenameEndToEnd::typesAnyUnicodeThroughTheDesktop()
+{
+    Options options;
+    options.realOverlay = true;
+    Runtime f(options);
+    f.start();
+    openMissionControl(f);
+    const OverlayDesktopLayout first = f.presenter.layouts.first();
+    f.desktop.events().simulate_click(f.rawLocation(first.editToggleFrame.center()));
+    f.advance(50ms);
+    QCOMPARE(f.overlayCoordinator.activeEditIdentity(), first.identity());
+    for (qsizetype i = f.overlayCoordinator.draftName().size(); i > 0; --i) {
+        f.desktop.events().simulate_keyStroke(*PlatformHost::keyStrokeForName(QStringLiteral("Delete")));
+    }
+
+    // An emoji outside the basic plane, and a family: four of them joined, 11 UTF-16 units in one character.
+    const QString typed = QStringLiteral("Fun \U0001F642 \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    f.desktop.events().simulate_typing(typed);
+    f.desktop.events().simulate_keyStroke(*PlatformHost::keyStrokeForName(QStringLiteral("Return")));
+    f.advance(50ms);
+
+    QCOMPARE(storedName(f.stateFilePath, *first.identity()), std::optional(typed));
+    QCOMPARE(f.presenter.layouts.first().desktop.displayName(), typed);
 }
 
 void tst_RenameEndToEnd::keepsWorkingInMemoryWhenTheDataFolderCannotBeWritten()

@@ -153,6 +153,16 @@ void tst_DesktopColorSwatchTray::swatchesLieWhereThePointerTapLooksForThem()
         QCOMPARE(widget.swatchButtons().at(i)->geometry(), expected);
     }
     QCOMPARE(widget.swatchButtons().first()->geometry(), QRect(14, 8, 24, 24));
+
+    // The capsule behind them keeps its natural 264 points, centred: the frame's outer 6 points stay clear.
+    const QImage image = renderedImage(widget);
+    const int middle = image.height() / 2;
+    for (const int x : {0, 5, image.width() - 6, image.width() - 1}) {
+        QCOMPARE(image.pixelColor(x, middle).alpha(), 0);
+    }
+    for (const int x : {7, image.width() - 8}) {
+        QVERIFY(image.pixelColor(x, middle).alpha() > 100);
+    }
 }
 
 void tst_DesktopColorSwatchTray::clickingASwatchSelectsItsSlotOnce()

@@ -185,9 +185,9 @@ void tst_ActiveDesktopReader::firstDesktopPosition_data()
                                           << OptionalDisplayPosition() << QStringLiteral("Missing Space type");
     QTest::newRow("a type given as text") << DesktopSpaceInventory{display(d1, {space(uuidA, QStringLiteral("0"))})}
                                           << OptionalDisplayPosition() << QStringLiteral("Missing Space type");
-    QTest::newRow("a type that is not a whole number")
-        << DesktopSpaceInventory{display(d1, {space(uuidB, 0.5), a})} << OptionalDisplayPosition()
-        << QStringLiteral("Missing Space type");
+    QTest::newRow("a fractional type is read as an integer")
+        << DesktopSpaceInventory{display(d1, {space(uuidB, 4.5), space(uuidA, 0.5)})}
+        << OptionalDisplayPosition(DesktopDisplayPosition{d1, 1}) << QString();
     QTest::newRow("a type beyond any integer") << DesktopSpaceInventory{display(d1, {space(uuidB, 1e300), a})}
                                                << OptionalDisplayPosition() << QStringLiteral("Missing Space type");
     QTest::newRow("a whole number stored as a real is a type")
@@ -231,6 +231,9 @@ void tst_ActiveDesktopReader::fullScreenSpaceIDs_data()
         << OptionalSpaceIDs() << QStringLiteral("Missing managed Space ID");
     QTest::newRow("a Space without type") << DesktopSpaceInventory{display(d1, {space(uuidA, QVariant())})}
                                           << OptionalSpaceIDs() << QStringLiteral("Missing Space type");
+    QTest::newRow("a fractional full-screen type")
+        << DesktopSpaceInventory{display(d1, {space(uuidA, 4.9, qlonglong(9)), space(uuidB, 3.9, qlonglong(10))})}
+        << OptionalSpaceIDs(QSet<quint64>{9}) << QString();
     QTest::newRow("a display without Spaces")
         << DesktopSpaceInventory{display(d1, {a}), without(display(d2, {a}), QStringLiteral("Spaces"))}
         << OptionalSpaceIDs() << QStringLiteral("Missing display Spaces");

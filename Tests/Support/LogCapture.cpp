@@ -24,7 +24,8 @@ LogCapture::~LogCapture()
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     const QString category = QString::fromUtf8(context.category ? context.category : "");
-    if (s_active && category.startsWith(QLatin1String("QuilletKit."))) {
+    if (s_active &&
+        (category.startsWith(QLatin1String("QuilletKit.")) || category.startsWith(QLatin1String("Corvane.")))) {
         QMutexLocker locker(&s_active->m_mutex);
         s_active->m_entries.append({type, category, message});
         return;
@@ -68,9 +69,10 @@ QStringList LogCapture::linesOf(const QString &source) const
 {
     QMutexLocker locker(&m_mutex);
     QStringList result;
-    const QString category = QStringLiteral("QuilletKit.") + source;
+    const QString kitCategory = QStringLiteral("QuilletKit.") + source;
+    const QString inspectorCategory = QStringLiteral("Corvane.") + source;
     for (const Entry &entry : m_entries) {
-        if (entry.category == category) {
+        if (entry.category == kitCategory || entry.category == inspectorCategory) {
             result << entry.line;
         }
     }

@@ -6,7 +6,7 @@
 
 namespace TestSupport {
 
-// Captures the messages of every "QuilletKit.*" logging category while it lives (one at a time).
+// Captures the messages of every "QuilletKit.*" and "Corvane.*" logging category while it lives (one at a time).
 // Thread-safe; other categories go to the previous handler.
 class LogCapture
 {
@@ -19,7 +19,7 @@ public:
     QStringList lines() const;
     QStringList categories() const;
     QList<QtMsgType> types() const;
-    // Lines logged under "QuilletKit.<source>".
+    // Lines logged under "QuilletKit.<source>" or "Corvane.<source>".
     QStringList linesOf(const QString &source) const;
     void clear();
 

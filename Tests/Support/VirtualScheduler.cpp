@@ -1,5 +1,7 @@
 #include "Support/VirtualScheduler.h"
 
+#include <algorithm>
+
 namespace TestSupport {
 
 using namespace Concurrency;
@@ -19,14 +21,21 @@ TaskHandle VirtualScheduler::after(Duration delay, std::function<void()> work)
 void VirtualScheduler::advanceBy(Duration duration)
 {
     const MonotonicTime target = m_now + std::max(duration, Duration::zero());
-    while (!m_queue.empty() && m_queue.begin()->first.first <= target) {
+    // Time spent by a callback moves the clock past the target: what falls due by then runs too.
+    while (!m_queue.empty() && m_queue.begin()->first.first <= std::max(target, m_now)) {
         auto node = m_queue.extract(m_queue.begin());
-        m_now = node.key().first;
+        // A callback that fell due while time was spent runs late, at the current time.
+        m_now = std::max(m_now, node.key().first);
         if (node.mapped().handle.claimForRun()) {
             node.mapped().work();
         }
     }
-    m_now = target;
+    m_now = std::max(target, m_now);
+}
+
+void VirtualScheduler::spend(Duration duration)
+{
+    m_now += std::max(duration, Duration::zero());
 }
 
 void VirtualScheduler::runUntilIdle(Duration limit)

@@ -23,6 +23,9 @@ public:
     void advanceBy(Concurrency::Duration duration);
     // Runs what is due now (posted work and zero delays), without moving the clock.
     void runPending() { advanceBy(Concurrency::Duration::zero()); }
+    // Moves the clock on as a long computation on the main thread would: nothing runs meanwhile, and what fell due
+    // runs at the next advance, late.
+    void spend(Concurrency::Duration duration);
     // Advances to each next due callback until none is left within `limit`.
     void runUntilIdle(Concurrency::Duration limit = std::chrono::seconds(60));
 

@@ -35,6 +35,13 @@ AppDesktopStateStore::AppDesktopStateStore(const QString &filePath,
     , m_palette(DesktopPalette::defaultPalette())
 {
     Q_ASSERT(m_fileManager);
+    // One program per user writes the file, and it has not written yet: a temporary of its write pattern beside
+    // the file is what a process killed mid-save left behind.
+    if (hasUsableFilePath()) {
+        for (const QString &name : m_fileManager->removeLeftoverTemporaries(m_filePath)) {
+            m_boundary.report(QStringLiteral("Removed %1, left behind by an interrupted save").arg(name));
+        }
+    }
     applyLoadedState();
 }
 
@@ -215,7 +222,9 @@ bool AppDesktopStateStore::persistDurableState(const std::optional<ChangeEvent> 
     // The model writes its own JSON and every value it holds has a JSON form, so encoding has no failure to report.
     const QByteArray encoded = PersistedAppDesktopModel::fromRecords(m_axOverlayRecords).encode();
 
+    // A file that could not be moved aside is kept unchanged: the write fails like any other.
     if (m_backupBeforeReplacing && !backUpUnusableFile()) {
+        m_boundary.report(QStringLiteral("Failed to write persisted desktop model"));
         return false;
     }
     if (!hasUsableFilePath() || !m_fileManager->createDirectory(QFileInfo(m_filePath).path()) ||

@@ -52,7 +52,8 @@ class AppDesktopStateStore final
     Q_PROPERTY(QuilletKit::AXOverlaySyncStatus syncStatus READ syncStatus NOTIFY syncStatusChanged)
 
 public:
-    // Loads the state file before returning; a null clock reads the system's wall clock.
+    // Removes the temporaries an interrupted save left beside the file and loads the file before returning; a
+    // null clock reads the system's wall clock. The caller makes sure no other process uses the file.
     AppDesktopStateStore(const QString &filePath, std::shared_ptr<DesktopStateFileManager> fileManager,
                          std::shared_ptr<const Concurrency::WallClock> clock = nullptr, QObject *parent = nullptr);
     ~AppDesktopStateStore() override;

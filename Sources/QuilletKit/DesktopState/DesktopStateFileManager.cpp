@@ -6,8 +6,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QuilletKit {
+
+bool DesktopStateFileManager::isTemporaryName(const QString &path, const QString &name)
+{
+    // QSaveFile names its temporary after the file, with a dot and six random ASCII letters or digits.
+    const QString fileName = QFileInfo(path).fileName();
+    if (name.size() != fileName.size() + 7 || !name.startsWith(fileName) || name.at(fileName.size()) != u'.') {
+        return false;
+    }
+    const QStringView suffix = QStringView(name).mid(fileName.size() + 1);
+    return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
 
 std::shared_ptr<DesktopStateFileManager> DesktopStateFileManager::createSystem()
 {
@@ -25,20 +46,41 @@ bool SystemDesktopStateFileManager::fileExists(const QString &path) const
     return QFileInfo::exists(path);
 }
 
-std::optional<QByteArray> SystemDesktopStateFileManager::contents(const QString &path) const
+std::optional<QByteArray> SystemDesktopStateFileManager::contents(const QString &path, qint64 maximumSize) const
 {
-    if (QFileInfo(path).isDir()) {
+    const QByteArray encodedPath = QFile::encodeName(path);
+    // What is not a regular file is never opened: opening a device can have effects of its own.
+    struct stat status = {};
+    if (::stat(encodedPath.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Non-blocking, so that a FIFO put there since the check cannot hold the open; the open file is checked
+    // again, as it is what will be read.
+    const int descriptor = ::open(encodedPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
         return std::nullopt;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const auto closeDescriptor = qScopeGuard([descriptor] { ::close(descriptor); });
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumSize) {
         return std::nullopt;
     }
-    return bytes;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    // The file may grow while it is read: the limit holds for what is read, not only for what fstat said.
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 || bytes.size() + count > maximumSize) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, qsizetype(count));
+    }
 }
 
 bool SystemDesktopStateFileManager::createDirectory(const QString &path)
@@ -74,6 +116,26 @@ bool SystemDesktopStateFileManager::moveExclusively(const QString &from, const Q
         return false;
     }
     return QDir().rename(from, to);
+}
+
+QStringList SystemDesktopStateFileManager::removeLeftoverTemporaries(const QString &path)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.dir();
+    QStringList removed;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!isTemporaryName(path, name)) {
+            continue;
+        }
+        const QByteArray candidate = QFile::encodeName(folder.filePath(name));
+        // Checked without following a link; unlink never follows one either, whatever the entry became since.
+        struct stat status = {};
+        if (::lstat(candidate.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::unlink(candidate.constData()) == 0) {
+            removed.append(name);
+        }
+    }
+    return removed;
 }
 
 } // namespace QuilletKit

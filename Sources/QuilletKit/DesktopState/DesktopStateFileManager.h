@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -20,8 +21,10 @@ public:
 
     // Whether anything, file or folder, is at the path.
     virtual bool fileExists(const QString &path) const = 0;
-    // The whole file; nothing when it cannot be read (also when a folder is at the path).
-    virtual std::optional<QByteArray> contents(const QString &path) const = 0;
+    // The whole file; nothing when it cannot be read, when it is larger than `maximumSize`, or when what is at the
+    // path (after following links) is not a regular file: a folder, a FIFO, a device or a socket is refused
+    // without being waited on or read.
+    virtual std::optional<QByteArray> contents(const QString &path, qint64 maximumSize) const = 0;
     // With intermediate folders; an existing folder is fine.
     virtual bool createDirectory(const QString &path) = 0;
     // Replaces the file in one step: a reader sees the old file or the new one, never a part.
@@ -30,6 +33,13 @@ public:
     virtual bool removeFile(const QString &path) = 0;
     // Moves a file or folder in one step; fails rather than replace anything at the destination.
     virtual bool moveExclusively(const QString &from, const QString &to) = 0;
+    // Removes what a process that died while replacing `path` left beside it: the regular files named
+    // "<file name>.XXXXXX" of the atomic write's pattern (never a link, a folder or any other name). Answers the
+    // names removed. Only safe while no other process writes the file.
+    virtual QStringList removeLeftoverTemporaries(const QString &path) = 0;
+
+    // Whether a file called `name` beside `path` has the name of one of the atomic write's temporaries.
+    static bool isTemporaryName(const QString &path, const QString &name);
 
     static std::shared_ptr<DesktopStateFileManager> createSystem();
     // In memory, over the given files (path to contents); their folders exist.
@@ -40,11 +50,12 @@ class SystemDesktopStateFileManager final : public DesktopStateFileManager
 {
 public:
     bool fileExists(const QString &path) const override;
-    std::optional<QByteArray> contents(const QString &path) const override;
+    std::optional<QByteArray> contents(const QString &path, qint64 maximumSize) const override;
     bool createDirectory(const QString &path) override;
     bool writeAtomically(const QString &path, const QByteArray &contents) override;
     bool removeFile(const QString &path) override;
     bool moveExclusively(const QString &from, const QString &to) override;
+    QStringList removeLeftoverTemporaries(const QString &path) override;
 };
 
 } // namespace QuilletKit

@@ -168,7 +168,7 @@ std::optional<PersistedAppDesktopModel> PersistedAppDesktopModel::decode(QByteAr
     if (!in.beginObject()) {
         return std::nullopt;
     }
-    // A key given twice counts with its last value, as in any JSON object reader.
+    // A key given twice, here or at any depth, fails the scanner: a file that says two things is not guessed at.
     while (const std::optional<QByteArray> key = in.nextKey()) {
         if (*key == "version") {
             version = integerOrNull(in);

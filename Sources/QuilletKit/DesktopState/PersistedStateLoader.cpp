@@ -45,7 +45,7 @@ SanitizedPersistedState loadPersistedState(const QString &path, const DesktopSta
     if (!fileManager.fileExists(path)) {
         return failed(SanitizedPersistedState::Outcome::missing);
     }
-    const std::optional<QByteArray> contents = fileManager.contents(path);
+    const std::optional<QByteArray> contents = fileManager.contents(path, maximumFileSize);
     if (!contents) {
         boundary.report(QStringLiteral("Failed to read persisted desktop model file"));
         return failed(SanitizedPersistedState::Outcome::unreadable);

@@ -42,6 +42,10 @@ struct SanitizedPersistedState
 // retention of the records. Loading never writes, repairs, renames or deletes the file.
 namespace PersistedStateLoader {
 
+// Far above the largest file this system writes (4096 records of a few hundred bytes each): a larger file is
+// refused as unreadable rather than read into memory.
+inline constexpr qint64 maximumFileSize = 32 * 1024 * 1024;
+
 SanitizedPersistedState loadPersistedState(const QString &path, const DesktopStateFileManager &fileManager,
                                            const Degradation::Boundary &boundary);
 // The same over the file's bytes.

@@ -26,10 +26,10 @@ bool StubbedDesktopStateFileManager::fileExists(const QString &path) const
     return m_files.contains(path) || m_directories.contains(path);
 }
 
-std::optional<QByteArray> StubbedDesktopStateFileManager::contents(const QString &path) const
+std::optional<QByteArray> StubbedDesktopStateFileManager::contents(const QString &path, qint64 maximumSize) const
 {
     const auto found = m_files.constFind(path);
-    if (m_failReads || found == m_files.cend()) {
+    if (m_failReads || found == m_files.cend() || found->size() > maximumSize) {
         return std::nullopt;
     }
     return *found;
@@ -105,6 +105,23 @@ void StubbedDesktopStateFileManager::addDirectoryWithParents(const QString &path
         }
         current = parent;
     }
+}
+
+QStringList StubbedDesktopStateFileManager::removeLeftoverTemporaries(const QString &path)
+{
+    QStringList removed;
+    const QString folder = parentOf(path);
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        const QString name = QFileInfo(it.key()).fileName();
+        if (!m_failRemovals && parentOf(it.key()) == folder && isTemporaryName(path, name)) {
+            removed.append(name);
+            it = m_files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    removed.sort();
+    return removed;
 }
 
 } // namespace QuilletKit

@@ -21,11 +21,12 @@ public:
     explicit StubbedDesktopStateFileManager(const QHash<QString, QByteArray> &files = {});
 
     bool fileExists(const QString &path) const override;
-    std::optional<QByteArray> contents(const QString &path) const override;
+    std::optional<QByteArray> contents(const QString &path, qint64 maximumSize) const override;
     bool createDirectory(const QString &path) override;
     bool writeAtomically(const QString &path, const QByteArray &contents) override;
     bool removeFile(const QString &path) override;
     bool moveExclusively(const QString &from, const QString &to) override;
+    QStringList removeLeftoverTemporaries(const QString &path) override;
 
     void simulate_readFailure(bool failing) { m_failReads = failing; }
     void simulate_writeFailure(bool failing) { m_failWrites = failing; }

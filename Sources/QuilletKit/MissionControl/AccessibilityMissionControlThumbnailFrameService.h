@@ -66,12 +66,19 @@ public:
 
 private:
     class Readings;
+    // Room for a debug overlay's snapshot, shared by copies of the service like the identity tracker. Nothing
+    // writes or reads it in the program: currentDebugSnapshot() answers none without a reading.
+    struct DebugSnapshotTracker
+    {
+        std::shared_ptr<const MissionControlDebugOverlaySnapshot> snapshot;
+    };
 
     template<typename Work, typename Completion>
     void runInBackground(Work work, Completion completion);
 
     std::shared_ptr<const Readings> m_readings;
     Concurrency::BackgroundExecutor &m_executor;
+    std::shared_ptr<DebugSnapshotTracker> m_debugSnapshotTracker = std::make_shared<DebugSnapshotTracker>();
     // Completions are delivered while this lives; background work never holds it.
     std::shared_ptr<char> m_lifetime = std::make_shared<char>();
 };

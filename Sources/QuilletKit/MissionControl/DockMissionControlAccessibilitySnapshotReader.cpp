@@ -4,6 +4,7 @@
 #include "QuilletKit/Platform/ScreenGeometry.h"
 
 #include <QLocale>
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -68,6 +69,42 @@ struct DockMissionControlAccessibilitySnapshotReader::Reading
     // Every element read so far: a tree never shows one element twice.
     QSet<AccessibilityElementHandle> visited;
     std::optional<Truncation> firstTruncation;
+    bool rejectedGeometry = false;
+    // A group identified "mc" or "mc.display" was read: Mission Control is on screen.
+    bool sawMissionControl = false;
+};
+
+// The lines written in the current session: while Mission Control shows, or while it does not. A line repeated
+// within one is written only the first time; a new or different line is written at once.
+class DockMissionControlAccessibilitySnapshotReader::SessionLines
+{
+public:
+    void write(const Degradation::Boundary &boundary, bool missionControlShown, const QStringList &lines)
+    {
+        QStringList fresh;
+        {
+            QMutexLocker locker(&m_mutex);
+            if (missionControlShown != m_missionControlShown) {
+                m_missionControlShown = missionControlShown;
+                m_written.clear();
+            }
+            for (const QString &line : lines) {
+                if (!m_written.contains(line)) {
+                    m_written.insert(line);
+                    fresh.append(line);
+                }
+            }
+        }
+        for (const QString &line : std::as_const(fresh)) {
+            boundary.report(line);
+        }
+    }
+
+private:
+    QMutex m_mutex;
+    bool m_missionControlShown = false;
+    // Bounded by the reader's few distinct lines.
+    QSet<QString> m_written;
 };
 
 DockMissionControlAccessibilitySnapshotReader::DockMissionControlAccessibilitySnapshotReader(
@@ -75,6 +112,7 @@ DockMissionControlAccessibilitySnapshotReader::DockMissionControlAccessibilitySn
     : m_accessibility(std::move(accessibility))
     , m_applicationBundleIdentifier(operatingSystemMajorVersion < 27 ? QStringLiteral("com.apple.dock")
                                                                      : windowManagerBundleIdentifier)
+    , m_sessionLines(std::make_shared<SessionLines>())
 {
     Q_ASSERT(m_accessibility);
 }
@@ -143,6 +181,7 @@ DockMissionControlAccessibilitySnapshotReader::read(bool fullFrames, bool includ
 {
     const AccessibilityElementHandle application = m_accessibility->application(m_applicationBundleIdentifier);
     if (application.isNull()) {
+        m_sessionLines->write(m_boundary, false, {});
         return std::nullopt;
     }
     Reading reading{
@@ -159,12 +198,17 @@ DockMissionControlAccessibilitySnapshotReader::read(bool fullFrames, bool includ
     bool truncated = false;
     MissionControlRawAccessibilityNode root =
         makeRawNode(reading, application, std::nullopt, std::nullopt, 0, truncated);
+    QStringList lines;
     if (reading.firstTruncation == Truncation::repeatedElement) {
-        m_boundary.report(QStringLiteral("Accessibility tree repeats an element; reading marked inconsistent"));
+        lines.append(QStringLiteral("Accessibility tree repeats an element; reading marked inconsistent"));
     } else if (reading.firstTruncation == Truncation::depthLimit) {
-        m_boundary.report(QStringLiteral("Accessibility tree is deeper than %1 levels; reading marked inconsistent")
-                              .arg(maximumTreeDepth));
+        lines.append(QStringLiteral("Accessibility tree is deeper than %1 levels; reading marked inconsistent")
+                         .arg(maximumTreeDepth));
     }
+    if (reading.rejectedGeometry) {
+        lines.append(QStringLiteral("Rejected unusable AX geometry; frame unavailable"));
+    }
+    m_sessionLines->write(m_boundary, reading.sawMissionControl, lines);
     return root;
 }
 
@@ -200,7 +244,12 @@ MissionControlRawAccessibilityNode DockMissionControlAccessibilitySnapshotReader
     // On the window manager the strip list's children report their centre as their position.
     const bool positionIsCenter = m_applicationBundleIdentifier == windowManagerBundleIdentifier &&
                                   parentIdentifier == QLatin1String("mc.spaces.list");
-    const std::optional<QRectF> nodeFrame = frame(position, size, reading.screens, positionIsCenter);
+    const std::optional<QRectF> nodeFrame =
+        frame(position, size, reading.screens, positionIsCenter, reading.rejectedGeometry);
+    if (role == QLatin1String("AXGroup") &&
+        (identifier == QLatin1String("mc") || identifier == QLatin1String("mc.display"))) {
+        reading.sawMissionControl = true;
+    }
 
     std::optional<QString> displayIdentifier = enclosingDisplayIdentifier;
     if (!displayIdentifier && nodeFrame) {
@@ -334,7 +383,7 @@ DockMissionControlAccessibilitySnapshotReader::boolAttribute(const QString &name
 
 std::optional<QRectF> DockMissionControlAccessibilitySnapshotReader::frame(
     const std::optional<AccessibilityValue> &positionValue, const std::optional<AccessibilityValue> &sizeValue,
-    const QList<IdentifiedScreen> &screens, bool positionIsCenter) const
+    const QList<IdentifiedScreen> &screens, bool positionIsCenter, bool &rejected) const
 {
     const std::optional<QPointF> position = positionValue ? positionValue->toPoint() : std::nullopt;
     const std::optional<QSizeF> size = sizeValue ? sizeValue->toSize() : std::nullopt;
@@ -360,7 +409,7 @@ std::optional<QRectF> DockMissionControlAccessibilitySnapshotReader::frame(
                         ScreenGeometry::roundedToInt64(height) && ScreenGeometry::roundedToInt64(flipped.x() + width) &&
                         ScreenGeometry::roundedToInt64(flipped.y() + height);
     if (!usable) {
-        m_boundary.report(QStringLiteral("Rejected unusable AX geometry; frame unavailable"));
+        rejected = true;
         return std::nullopt;
     }
     return flipped;

@@ -25,7 +25,8 @@ namespace QuilletKit {
 // happened and every ancestor as read inconsistently, so the strip's identities are refused and stored names stay.
 //
 // A value without state of its own: every reading starts from nothing. Readings block on the other process and are
-// made off the main thread.
+// made off the main thread. Only its log lines remember: a reading repeats every few milliseconds while Mission
+// Control is open, so each line is written once per Mission Control session, shared by the reader's copies.
 class DockMissionControlAccessibilitySnapshotReader final
     : public MissionControlAccessibilitySnapshotReading
     , public MissionControlAccessibilityRawSnapshotReading
@@ -57,6 +58,7 @@ public:
 
 private:
     struct Reading;
+    class SessionLines;
 
     std::optional<MissionControlRawAccessibilityNode> read(bool fullFrames, bool includingAttributeDiagnostics,
                                                            QList<IdentifiedScreen> *screensRead = nullptr) const;
@@ -66,9 +68,10 @@ private:
                                                    bool &truncatedBelow) const;
     std::optional<QString> stringAttribute(const QString &name, const AccessibilityElementHandle &element) const;
     std::optional<bool> boolAttribute(const QString &name, const AccessibilityElementHandle &element) const;
+    // Sets `rejected` when the geometry is there but unusable.
     std::optional<QRectF> frame(const std::optional<AccessibilityValue> &positionValue,
                                 const std::optional<AccessibilityValue> &sizeValue,
-                                const QList<IdentifiedScreen> &screens, bool positionIsCenter) const;
+                                const QList<IdentifiedScreen> &screens, bool positionIsCenter, bool &rejected) const;
     QMap<QString, QString> printableAttributeTexts(const AccessibilityElementHandle &element) const;
     std::optional<QString> printableAccessibilityValue(const AccessibilityValue &value) const;
     QString hashText(const AccessibilityElementHandle &element) const;
@@ -77,6 +80,7 @@ private:
         Degradation::boundary(QStringLiteral("DockMissionControlAccessibilitySnapshotReader"));
     std::shared_ptr<DockAccessibilityAPI> m_accessibility;
     QString m_applicationBundleIdentifier;
+    std::shared_ptr<SessionLines> m_sessionLines;
 };
 
 } // namespace QuilletKit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuilletKit/Platform/ValueHashing.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -25,7 +27,12 @@ struct MissionControlAccessibilityNode
     // The display UUID text of the display the node belongs to; none when no display was determined.
     std::optional<QString> displayIdentifier{};
 
-    bool operator==(const MissionControlAccessibilityNode &) const = default;
+    // Frames compare exactly: QRectF's own equality is fuzzy.
+    friend bool operator==(const MissionControlAccessibilityNode &a, const MissionControlAccessibilityNode &b)
+    {
+        return a.role == b.role && a.title == b.title && a.identifier == b.identifier && a.isSelected == b.isSelected &&
+               exactlyEqual(a.frame, b.frame) && a.children == b.children && a.displayIdentifier == b.displayIdentifier;
+    }
 };
 
 } // namespace QuilletKit

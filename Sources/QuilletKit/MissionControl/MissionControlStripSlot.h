@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuilletKit/Platform/ValueHashing.h"
+
 #include <QRectF>
 #include <QString>
 
@@ -17,7 +19,12 @@ struct MissionControlStripSlot
     // The thumbnail lies wholly inside its strip.
     bool isFullyVisible = false;
 
-    bool operator==(const MissionControlStripSlot &) const = default;
+    // Frames compare exactly: QRectF's own equality is fuzzy.
+    friend bool operator==(const MissionControlStripSlot &a, const MissionControlStripSlot &b)
+    {
+        return a.title == b.title && a.axHashText == b.axHashText && exactlyEqual(a.frame, b.frame) &&
+               a.isFullyVisible == b.isFullyVisible;
+    }
 };
 
 } // namespace QuilletKit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuilletKit/Platform/ValueHashing.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -31,7 +33,11 @@ public:
     // Empty when frames were given.
     const QString &message() const { return m_message; }
 
-    bool operator==(const MissionControlThumbnailFrameResult &) const = default;
+    // Frames compare exactly: QRectF's own equality is fuzzy.
+    friend bool operator==(const MissionControlThumbnailFrameResult &a, const MissionControlThumbnailFrameResult &b)
+    {
+        return a.m_kind == b.m_kind && exactlyEqual(a.m_frames, b.m_frames) && a.m_message == b.m_message;
+    }
 
 private:
     MissionControlThumbnailFrameResult(Kind kind, QList<QRectF> frames, QString message)

@@ -24,10 +24,16 @@ QString tokenText(const std::optional<qint64> &token)
 } // namespace
 
 OverlayCoordinator::OverlayCoordinator(SystemSettingsOpening &settingsOpener, DebugLogger debugLogger, QObject *parent)
+    : OverlayCoordinator(settingsOpener, std::move(debugLogger), DebugOverlaySupport::absent, parent)
+{}
+
+OverlayCoordinator::OverlayCoordinator(SystemSettingsOpening &settingsOpener, DebugLogger debugLogger,
+                                       DebugOverlaySupport debugOverlaySupport, QObject *parent)
     : QObject(parent)
     , m_palette(DesktopPalette::defaultPalette())
     , m_settingsOpener(settingsOpener)
     , m_debugLogger(std::move(debugLogger))
+    , m_debugOverlaySupport(debugOverlaySupport)
 {}
 
 OverlayCoordinator::~OverlayCoordinator() = default;
@@ -223,9 +229,9 @@ void OverlayCoordinator::setEditCommitHandler(QObject *lifetime, OverlayEditComm
 
 void OverlayCoordinator::setMissionControlDebugOverlayEnabled(bool enabled)
 {
-    // The debug overlay does not exist in the shipped product: the flag stays off whatever is asked.
-    Q_UNUSED(enabled);
-    assign(m_isMissionControlDebugOverlayEnabled, false, &OverlayCoordinator::missionControlDebugOverlayEnabledChanged);
+    // The debug overlay does not exist in the shipped product: there the flag stays off whatever is asked.
+    assign(m_isMissionControlDebugOverlayEnabled, enabled && m_debugOverlaySupport == DebugOverlaySupport::present,
+           &OverlayCoordinator::missionControlDebugOverlayEnabledChanged);
     if (!m_isMissionControlDebugOverlayEnabled) {
         setMissionControlDebugSnapshot(std::nullopt);
     }

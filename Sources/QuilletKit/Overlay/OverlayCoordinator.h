@@ -44,8 +44,17 @@ public:
     using DebugLogger = std::function<void(const QString &line)>;
     using Completion = std::function<void()>;
 
+    // Whether the Mission Control debug overlay can be switched on at all. The program never has it; a test of the
+    // debug branches may.
+    enum class DebugOverlaySupport {
+        absent,
+        present,
+    };
+
     // `settingsOpener` must outlive the coordinator.
     OverlayCoordinator(SystemSettingsOpening &settingsOpener, DebugLogger debugLogger, QObject *parent = nullptr);
+    OverlayCoordinator(SystemSettingsOpening &settingsOpener, DebugLogger debugLogger,
+                       DebugOverlaySupport debugOverlaySupport, QObject *parent = nullptr);
     ~OverlayCoordinator() override;
 
     const std::optional<QString> &unavailableMessage() const { return m_unavailableMessage; }
@@ -102,6 +111,7 @@ public:
         setEditCommitHandler(static_cast<QObject *>(handler), static_cast<OverlayEditCommitHandling *>(handler));
     }
 
+    // Stays off without debug overlay support, whatever is asked.
     void setMissionControlDebugOverlayEnabled(bool enabled);
     // Stored while the debug overlay is on, cleared otherwise.
     void updateMissionControlDebugSnapshot(const std::optional<MissionControlDebugOverlaySnapshot> &snapshot);
@@ -165,6 +175,7 @@ private:
     QString m_draftName;
     SystemSettingsOpening &m_settingsOpener;
     DebugLogger m_debugLogger;
+    DebugOverlaySupport m_debugOverlaySupport = DebugOverlaySupport::absent;
     WeakHandler<OverlayEditRequestHandling> m_editRequestHandler;
     WeakHandler<OverlayEditCommitHandling> m_editCommitHandler;
     qint64 m_nextEditActivationToken = 1;

@@ -2,16 +2,20 @@
 
 #include "QuilletKit/Permissions/AccessibilityPermissionGateWindow.h"
 #include "QuilletKit/Platform/SystemSettingsOpening.h"
+#include "QuilletKit/Platform/WindowServerAPI.h"
 
 #include <QPointer>
 
 namespace QuilletKit {
 
+static_assert(AccessibilityPermissionGateController::windowCollectionBehavior ==
+              (WindowServerAPI::canJoinAllSpaces | WindowServerAPI::fullScreenAuxiliary));
+
 AccessibilityPermissionGateController::AccessibilityPermissionGateController(
     PermissionStatusCoordinator permissionStatusCoordinator, Concurrency::Duration pollInterval,
     Concurrency::Duration grantedDisplayDuration, Concurrency::Scheduler &scheduler,
     std::shared_ptr<SystemSettingsOpening> settingsOpener, std::shared_ptr<ApplicationActivating> application,
-    QObject *parent)
+    std::shared_ptr<WindowServerAPI> windowServer, QObject *parent)
     : QObject(parent)
     , m_permissionStatusCoordinator(std::move(permissionStatusCoordinator))
     , m_pollInterval(pollInterval)
@@ -19,9 +23,10 @@ AccessibilityPermissionGateController::AccessibilityPermissionGateController(
     , m_scheduler(scheduler)
     , m_settingsOpener(std::move(settingsOpener))
     , m_application(std::move(application))
+    , m_windowServer(std::move(windowServer))
 {
     Q_ASSERT(m_pollInterval > Concurrency::Duration::zero());
-    Q_ASSERT(m_settingsOpener && m_application);
+    Q_ASSERT(m_settingsOpener && m_application && m_windowServer);
 }
 
 AccessibilityPermissionGateController::~AccessibilityPermissionGateController()
@@ -102,8 +107,8 @@ void AccessibilityPermissionGateController::presentGate()
     }
     m_window->show();
     m_window->centerOnScreen();
-    m_window->raise();
-    m_window->activateWindow();
+    m_application->activateIgnoringOtherApps();
+    m_windowServer->makeKeyAndOrderFront(m_window.get());
 }
 
 void AccessibilityPermissionGateController::dismissGate()
@@ -131,6 +136,8 @@ void AccessibilityPermissionGateController::makeWindow()
             }
         },
         [application = m_application] { application->terminate(); });
+    m_windowServer->setLevel(m_window.get(), WindowServerAPI::floatingWindowLevel);
+    m_windowServer->setCollectionBehavior(m_window.get(), windowCollectionBehavior);
 }
 
 void AccessibilityPermissionGateController::handleOpenSettings()

@@ -7,7 +7,7 @@ namespace QuilletKit {
 enum class ApplicationActivationPolicy { regular, accessory, prohibited };
 
 // The application's own process, as a window that asks the user for something sees it: its activation policy,
-// and ending it.
+// bringing it to the front, and ending it.
 class ApplicationActivating
 {
 public:
@@ -15,6 +15,8 @@ public:
 
     virtual ApplicationActivationPolicy activationPolicy() const = 0;
     virtual void setActivationPolicy(ApplicationActivationPolicy policy) = 0;
+    // Makes the application the active one, ignoring other applications.
+    virtual void activateIgnoringOtherApps() = 0;
     virtual void terminate() = 0;
 };
 

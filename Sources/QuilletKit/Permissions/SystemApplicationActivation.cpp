@@ -24,6 +24,13 @@ void SystemApplicationActivation::setActivationPolicy(ApplicationActivationPolic
     m_policy = policy;
 }
 
+void SystemApplicationActivation::activateIgnoringOtherApps()
+{
+    if (m_tracker) {
+        ++m_tracker->activations;
+    }
+}
+
 void SystemApplicationActivation::terminate()
 {
     if (m_tracker) {

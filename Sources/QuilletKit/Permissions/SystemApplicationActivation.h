@@ -8,17 +8,18 @@
 
 namespace QuilletKit {
 
-// Every activation policy set since the tracker was made, and how often the application was asked to end.
+// Every activation policy set since the tracker was made, and how often the application was asked to come to the
+// front and to end.
 struct ApplicationActivationTracker
 {
     QList<ApplicationActivationPolicy> policies;
+    int activations = 0;
     int terminations = 0;
 };
 
-// The running application. A Linux desktop keeps no activation policy for a process: a tray application simply
-// has no window in the task bar. The policy is therefore this object's own record, and the composition root makes
-// one per process and hands it to everyone who asks. Ending the application leaves its event loop, so that the
-// usual shutdown runs. Main thread only.
+// The application's activation kept in this object alone, for a process that runs without the desktop's window
+// server (the program itself reaches it through `SystemApplication`). Ending the application leaves its event
+// loop, so that the usual shutdown runs. Main thread only.
 class SystemApplicationActivation final : public ApplicationActivating
 {
 public:
@@ -29,6 +30,7 @@ public:
 
     ApplicationActivationPolicy activationPolicy() const override { return m_policy; }
     void setActivationPolicy(ApplicationActivationPolicy policy) override;
+    void activateIgnoringOtherApps() override;
     void terminate() override;
 
     // The object's one tracker; it records from the first call on.

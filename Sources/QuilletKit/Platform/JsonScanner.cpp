@@ -1,11 +1,15 @@
 #include "QuilletKit/Platform/JsonScanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace QuilletKit {
 
 namespace {
+
+// Most objects (the rows of a file) have a handful of keys: a linear search beats hashing them.
+constexpr size_t linearKeySearchLimit = 16;
 
 bool isDigit(char c)
 {
@@ -159,6 +163,36 @@ bool JsonScanner::enter(Container container)
     }
     m_stack.push_back(container);
     m_started.push_back(false);
+    if (container == Container::object) {
+        if (m_keys.size() < m_stack.size()) {
+            m_keys.resize(m_stack.size());
+        }
+        SeenKeys &seen = m_keys[m_stack.size() - 1];
+        seen.list.clear();
+        seen.set.clear();
+    }
+    return true;
+}
+
+bool JsonScanner::remember(const QByteArray &key)
+{
+    SeenKeys &seen = m_keys[m_stack.size() - 1];
+    if (seen.list.size() < linearKeySearchLimit) {
+        if (std::find(seen.list.cbegin(), seen.list.cend(), key) != seen.list.cend()) {
+            m_failed = true;
+            return false;
+        }
+        seen.list.push_back(key);
+        return true;
+    }
+    if (seen.set.isEmpty()) {
+        seen.set = QSet<QByteArray>(seen.list.cbegin(), seen.list.cend());
+    }
+    if (seen.set.contains(key)) {
+        m_failed = true;
+        return false;
+    }
+    seen.set.insert(key);
     return true;
 }
 
@@ -221,7 +255,11 @@ std::optional<QByteArray> JsonScanner::nextKey()
         return std::nullopt;
     }
     // Keys are compared and dropped while the text is alive, so a plain key needs no copy.
-    return hasEscapes ? unescaped(begin, end) : QByteArray::fromRawData(begin, end - begin);
+    QByteArray key = hasEscapes ? unescaped(begin, end) : QByteArray::fromRawData(begin, end - begin);
+    if (!remember(key)) {
+        return std::nullopt;
+    }
+    return key;
 }
 
 bool JsonScanner::nextElement()

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -17,7 +18,8 @@ namespace QuilletKit {
 // `beginArray()`/`nextElement()` enter containers, and `string()`, `number()`, `null()` and `skipValue()` consume
 // values. Anything that is not valid JSON, or a value the caller did not expect (a read of the wrong type), fails
 // the scanner; the failure sticks and every later call yields nothing, so a decoder checks `failed()` once.
-// Nesting deeper than `maximumDepth` fails as well, and no call recurses.
+// Nesting deeper than `maximumDepth` fails as well, and no call recurses. A key given twice in one object
+// (compared after unescaping) fails too: which of the two values counts is a guess no stored file should rest on.
 class JsonScanner
 {
 public:
@@ -75,6 +77,8 @@ private:
     bool enter(Container container);
     // After a value or a key: the separator or the end of the current container.
     bool afterMember(char close, bool &more);
+    // Fails on a key the current object already has.
+    bool remember(const QByteArray &key);
 
     const char *m_cursor;
     const char *m_end;
@@ -82,6 +86,15 @@ private:
     std::vector<Container> m_stack;
     // Per open container: whether its first member has been read.
     std::vector<bool> m_started;
+    // Per nesting depth: the keys of the object open there (unused at an array's depth). Kept across objects so
+    // that the many small rows of a file reuse their storage.
+    struct SeenKeys
+    {
+        std::vector<QByteArray> list;
+        // Filled once an object has more keys than a short list is quick to search.
+        QSet<QByteArray> set;
+    };
+    std::vector<SeenKeys> m_keys;
 };
 
 } // namespace QuilletKit

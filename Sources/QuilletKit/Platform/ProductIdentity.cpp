@@ -37,4 +37,14 @@ QString defaultCrashCaptureDirectoryPath()
     return crashCaptureDirectoryPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
+QString instanceLockPath(const QString &dataHome)
+{
+    return QDir(dataHome).filePath(persistenceDirectoryName + QLatin1Char('/') + instanceLockFileName);
+}
+
+QString defaultInstanceLockPath()
+{
+    return instanceLockPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
 } // namespace QuilletKit::ProductIdentity

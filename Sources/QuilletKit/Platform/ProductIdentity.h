@@ -17,6 +17,8 @@ inline const QString persistenceDirectoryName = bundleIdentifier;
 inline const QString persistenceFileName = QStringLiteral("quillet.json");
 // Where crash reports are mailed to, on a reserved domain until the maker's support desk has its own.
 inline const QString supportEmailAddress = QStringLiteral("support@harbrook.example");
+// Beside the state file: held by the running program, so that only one runs per user.
+inline const QString instanceLockFileName = QStringLiteral("verrow.lock");
 
 const QUrl &designerWebsite();
 const QUrl &productWebsite();
@@ -25,6 +27,9 @@ const QUrl &productWebsite();
 QString stateFilePath(const QString &dataHome);
 // The same under the user's data folder ($XDG_DATA_HOME, or ~/.local/share).
 QString defaultStateFilePath();
+// <dataHome>/<bundle identifier>/verrow.lock, and the same under the user's data folder.
+QString instanceLockPath(const QString &dataHome);
+QString defaultInstanceLockPath();
 
 // <dataHome>/<bundle identifier>/CrashCapture: where verrow's crash captures are written and the crash reporter
 // reads them; both programs compute it the same way, beside the state file.

@@ -1,5 +1,6 @@
 #include "QuilletKit/Platform/UserDefaults.h"
 
+#include "QuilletKit/Platform/Degradation.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <QDir>
@@ -49,7 +50,13 @@ QSettings::Format jsonFormat()
 
 JsonFileUserDefaults::JsonFileUserDefaults(const QString &filePath)
     : m_settings(std::make_unique<QSettings>(filePath, jsonFormat()))
-{}
+{
+    if (m_settings->status() == QSettings::FormatError) {
+        Degradation::boundary(QStringLiteral("UserDefaults"))
+            .report(QStringLiteral("Settings file %1 is not a JSON object; every setting keeps its default")
+                        .arg(QDir::toNativeSeparators(filePath)));
+    }
+}
 
 JsonFileUserDefaults::~JsonFileUserDefaults() = default;
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QRectF>
 
+#include <algorithm>
 #include <optional>
 
 namespace QuilletKit {
@@ -35,6 +37,12 @@ inline bool exactlyEqual(const std::optional<QRectF> &a, const std::optional<QRe
         return false;
     }
     return !a || exactlyEqual(*a, *b);
+}
+
+inline bool exactlyEqual(const QList<QRectF> &a, const QList<QRectF> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const QRectF &x, const QRectF &y) { return exactlyEqual(x, y); });
 }
 
 // Order-independent, as QHash iterates in no fixed order.

@@ -4,7 +4,10 @@
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
 
+#include <QHash>
 #include <QPointer>
+
+#include <cmath>
 
 namespace QuilletKit {
 
@@ -107,20 +110,103 @@ void AppRuntimeOverlayVisualCoordinator::hideAll()
 void AppRuntimeOverlayVisualCoordinator::resetMissionControlSessionState()
 {
     ++m_presentationRevision;
+    m_lastLoggedAXAttributeDiagnostics.reset();
 }
 
 void AppRuntimeOverlayVisualCoordinator::refreshMissionControlDebugOverlay(
     const QList<OverlayDesktopLayout> &layouts, MissionControlVisibility missionControlVisibility,
     OverlayCoordinator &overlayCoordinator, Completion done)
 {
-    Q_UNUSED(layouts);
-    Q_UNUSED(missionControlVisibility);
-    // The overlay model keeps the debug overlay switched off in the product, so nothing is read for it here:
-    // the step only makes sure that no snapshot from an earlier session is left behind.
-    if (overlayCoordinator.missionControlDebugSnapshot()) {
-        overlayCoordinator.setMissionControlDebugSnapshot(std::nullopt);
+    if (missionControlVisibility == MissionControlVisibility::hidden ||
+        !overlayCoordinator.isMissionControlDebugOverlayEnabled()) {
+        if (overlayCoordinator.missionControlDebugSnapshot()) {
+            overlayCoordinator.setMissionControlDebugSnapshot(std::nullopt);
+        }
+        finish(done);
+        return;
     }
-    finish(done);
+    const QPointer guard(this);
+    const QPointer coordinator(&overlayCoordinator);
+    m_thumbnailFrameService.currentLiveDesktopStripAttributeDiagnostics(
+        [this, guard, coordinator, layouts, done = std::move(done)](const QStringList &lines) {
+            if (!guard || !coordinator) {
+                finish(done);
+                return;
+            }
+            const QString text = lines.join(QLatin1Char('\n'));
+            if (m_lastLoggedAXAttributeDiagnostics != text) {
+                for (const QString &line : lines) {
+                    trace(QStringLiteral("[ax-attrs] ") + line);
+                }
+                m_lastLoggedAXAttributeDiagnostics = text;
+            }
+            QList<MissionControlDebugOverlayInteractionRegion> regions;
+            for (const OverlayDesktopLayout &layout : layouts) {
+                regions.append(layout.debugInteractionRegions());
+            }
+            m_thumbnailFrameService.currentDebugSnapshot(
+                [guard, coordinator, layouts, regions,
+                 done](const std::shared_ptr<const MissionControlDebugOverlaySnapshot> &read) {
+                    if (!guard || !coordinator) {
+                        finish(done);
+                        return;
+                    }
+                    std::optional<MissionControlDebugOverlaySnapshot> snapshot;
+                    if (read) {
+                        snapshot = MissionControlDebugOverlaySnapshot{enrichDebugOverlayNodes(read->nodes, layouts),
+                                                                      read->stripFrames, regions};
+                    } else if (!regions.isEmpty()) {
+                        snapshot = MissionControlDebugOverlaySnapshot{{}, {}, regions};
+                    }
+                    // Switched off while the service answered: nothing may be left behind.
+                    if (!coordinator->isMissionControlDebugOverlayEnabled()) {
+                        snapshot.reset();
+                    }
+                    if (coordinator->missionControlDebugSnapshot() != snapshot) {
+                        coordinator->setMissionControlDebugSnapshot(snapshot);
+                    }
+                    finish(done);
+                });
+        });
+}
+
+QList<MissionControlDebugOverlayNode>
+AppRuntimeOverlayVisualCoordinator::enrichDebugOverlayNodes(const QList<MissionControlDebugOverlayNode> &nodes,
+                                                            const QList<OverlayDesktopLayout> &layouts)
+{
+    // Two desktops framed alike: the first one presented names the node.
+    QHash<QString, QString> identityByFrameKey;
+    for (const OverlayDesktopLayout &layout : layouts) {
+        const std::optional<QRectF> &frame = layout.desktop.thumbnailFrame();
+        const std::optional<DesktopIdentity> &identity = layout.desktop.identity().identity();
+        const QString key = frame ? debugFrameKey(*frame) : QString();
+        if (identity && !key.isEmpty() && !identityByFrameKey.contains(key)) {
+            identityByFrameKey.insert(key, identity->rawValue());
+        }
+    }
+    QList<MissionControlDebugOverlayNode> enriched = nodes;
+    for (MissionControlDebugOverlayNode &node : enriched) {
+        const auto identity = identityByFrameKey.constFind(debugFrameKey(node.frame));
+        if (identity != identityByFrameKey.cend()) {
+            node.details.prepend(QStringLiteral("overlay-id: ") + *identity);
+        }
+    }
+    return enriched;
+}
+
+QString AppRuntimeOverlayVisualCoordinator::debugFrameKey(const QRectF &frame)
+{
+    const QRectF normalized = frame.normalized();
+    const auto rounded = [](qreal value) { return QString::number(qint64(std::round(value))); };
+    return rounded(normalized.x()) + QLatin1Char(':') + rounded(normalized.y()) + QLatin1Char(':') +
+           rounded(normalized.width()) + QLatin1Char(':') + rounded(normalized.height());
+}
+
+void AppRuntimeOverlayVisualCoordinator::trace(const QString &line) const
+{
+    if (m_log) {
+        m_log(line);
+    }
 }
 
 } // namespace QuilletKit

@@ -2,6 +2,7 @@
 
 #include "QuilletKit/MissionControl/MissionControlVisibility.h"
 #include "QuilletKit/Overlay/Editing/OverlayEditSessionControlling.h"
+#include "QuilletKit/Overlay/MissionControlDebugOverlayNode.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayout.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
 
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace QuilletKit {
 
@@ -59,12 +61,24 @@ public:
     void hideAll();
     void resetMissionControlSessionState();
 
-    // Makes sure no debug snapshot outlives a pass while the debug overlay is off.
+    // Makes sure no debug snapshot outlives a pass while the debug overlay is off (always, in the program). While
+    // it is on and Mission Control shows, traces the strip's attribute diagnostics when they changed and stores a
+    // fresh snapshot: the strip's nodes, marked with the desktop whose thumbnail they frame, and the labels'
+    // pointer regions.
     void refreshMissionControlDebugOverlay(const QList<OverlayDesktopLayout> &layouts,
                                            MissionControlVisibility missionControlVisibility,
                                            OverlayCoordinator &overlayCoordinator, Completion done);
 
+    // A node whose frame is the thumbnail frame of a presented desktop gets "overlay-id: <identity>" as its first
+    // detail line; the others, and the order, stay as they are.
+    static QList<MissionControlDebugOverlayNode>
+    enrichDebugOverlayNodes(const QList<MissionControlDebugOverlayNode> &nodes,
+                            const QList<OverlayDesktopLayout> &layouts);
+    // Minimum x, minimum y, width and height, each rounded half away from zero, joined by ":".
+    static QString debugFrameKey(const QRectF &frame);
+
 private:
+    void trace(const QString &line) const;
     void runPass(MissionControlVisibility missionControlVisibility, OverlayCoordinator &overlayCoordinator,
                  std::shared_ptr<OverlayEditSessionControlling> overlayEditSessionController,
                  bool allowInterceptionFromModel, Completion done);
@@ -74,6 +88,8 @@ private:
     OverlayDesktopLayoutBuilder m_overlayLayoutBuilder;
     Log m_log;
     bool m_capturesMissionControlDrags = false;
+    // The attribute diagnostics last traced in this Mission Control session.
+    std::optional<QString> m_lastLoggedAXAttributeDiagnostics;
     qint64 m_presentationRevision = 0;
 };
 

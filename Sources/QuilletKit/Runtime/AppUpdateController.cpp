@@ -1,10 +1,34 @@
 #include "QuilletKit/Runtime/AppUpdateController.h"
 
+#include "QuilletKit/Platform/UserDefaults.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
-#include "QuilletKit/Runtime/FeedUpdater.h"
-#include "QuilletKit/Runtime/UpdateDialogDriver.h"
+
+#include "Corvane/FeedUpdater.h"
+#include "Corvane/UpdateDialogDriver.h"
+#include "Corvane/UpdaterSettings.h"
+
+#include "Concurrency/SystemWallClock.h"
 
 namespace QuilletKit {
+
+namespace {
+
+// The feed updater keeps its feed and the automatic-check switch in the application's user defaults.
+class UserDefaultsUpdaterSettings final : public Corvane::UpdaterSettings
+{
+public:
+    explicit UserDefaultsUpdaterSettings(UserDefaults &defaults)
+        : m_defaults(defaults)
+    {}
+
+    QVariant value(const QString &key) const override { return m_defaults.value(key); }
+    void setValue(const QString &key, const QVariant &value) override { m_defaults.setValue(key, value); }
+
+private:
+    UserDefaults &m_defaults;
+};
+
+} // namespace
 
 const QString &AppUpdateController::unavailableText()
 {
@@ -20,9 +44,13 @@ AppUpdateController::AppUpdateController(std::unique_ptr<AppUpdating> updater, Q
 {
     Q_ASSERT(m_updater);
     m_updater->setDelegate(this);
-    connect(m_updater.get(), &AppUpdating::canCheckForUpdatesChanged, this,
-            &AppUpdateController::canCheckForUpdatesChanged);
-    connect(m_updater.get(), &AppUpdating::automaticallyChecksForUpdatesChanged, this,
+    AppUpdating *observed = m_updater.get();
+    connect(observed, &AppUpdating::canCheckForUpdatesWillChange, this, &AppUpdateController::willChange);
+    connect(observed, &AppUpdating::canCheckForUpdatesChanged, this, &AppUpdateController::willChange);
+    connect(observed, &AppUpdating::canCheckForUpdatesChanged, this, &AppUpdateController::canCheckForUpdatesChanged);
+    connect(observed, &AppUpdating::automaticallyChecksForUpdatesWillChange, this, &AppUpdateController::willChange);
+    connect(observed, &AppUpdating::automaticallyChecksForUpdatesChanged, this, &AppUpdateController::willChange);
+    connect(observed, &AppUpdating::automaticallyChecksForUpdatesChanged, this,
             &AppUpdateController::notificationsEnabledChanged);
 }
 
@@ -34,9 +62,13 @@ AppUpdateController::~AppUpdateController()
 std::unique_ptr<AppUpdateController> AppUpdateController::createSystem(UserDefaults &defaults,
                                                                        Concurrency::Scheduler &scheduler)
 {
-    return std::make_unique<AppUpdateController>(std::make_unique<FeedUpdater>(
-        defaults, ProductIdentity::releaseVersion, std::make_unique<NetworkUpdateFeedFetcher>(),
-        std::make_unique<UpdateDialogDriver>(ProductIdentity::bundleDisplayName), scheduler));
+    static const Concurrency::SystemWallClock wallClock;
+    auto settings = std::make_unique<UserDefaultsUpdaterSettings>(defaults);
+    auto controller = std::make_unique<AppUpdateController>(std::make_unique<Corvane::FeedUpdater>(
+        *settings, ProductIdentity::releaseVersion, std::make_unique<Corvane::NetworkUpdateFeedFetcher>(),
+        std::make_unique<Corvane::UpdateDialogDriver>(ProductIdentity::bundleDisplayName), scheduler, wallClock));
+    controller->m_updaterSettings = std::move(settings);
+    return controller;
 }
 
 void AppUpdateController::start()
@@ -49,6 +81,7 @@ void AppUpdateController::start()
     if (m_unavailableMessage) {
         return;
     }
+    Q_EMIT willChange();
     m_unavailableMessage = unavailableText();
     Q_EMIT unavailableMessageChanged();
 }
@@ -91,6 +124,7 @@ void AppUpdateController::setUpdateAvailable(bool available)
     if (m_updateAvailable == available) {
         return;
     }
+    Q_EMIT willChange();
     m_updateAvailable = available;
     Q_EMIT updateAvailableChanged();
 }

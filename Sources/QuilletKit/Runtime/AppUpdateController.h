@@ -12,13 +12,19 @@ namespace Concurrency {
 class Scheduler;
 }
 
+namespace Corvane {
+class UpdaterSettings;
+}
+
 namespace QuilletKit {
 
 class UserDefaults;
 
 // The menu bar's view of the software updater: it starts the updater, passes on checks and the automatic-check
 // switch, and publishes whether an update is being announced and, when the updater cannot start, a sentence for
-// the user. Failures of single checks are the updater's to show. Lives on the main thread.
+// the user. Failures of single checks are the updater's to show. Besides each property's own notice, `willChange`
+// tells observers of the whole object just before any of its properties changes, and of the updater's two
+// properties once more after they changed. Lives on the main thread.
 class AppUpdateController
     : public QObject
     , public AppUpdaterDelegate
@@ -49,6 +55,7 @@ public:
     const std::optional<QString> &unavailableMessage() const { return m_unavailableMessage; }
 
 Q_SIGNALS:
+    void willChange();
     void updateAvailableChanged();
     void unavailableMessageChanged();
     void canCheckForUpdatesChanged();
@@ -63,6 +70,8 @@ private:
     bool m_updateAvailable = false;
     std::optional<QString> m_unavailableMessage;
     Degradation::Boundary m_boundary;
+    // The system updater's view of the user defaults; outlives the updater.
+    std::unique_ptr<Corvane::UpdaterSettings> m_updaterSettings;
     std::unique_ptr<AppUpdating> m_updater;
 };
 

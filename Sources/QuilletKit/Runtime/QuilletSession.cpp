@@ -12,9 +12,7 @@
 #include "QuilletKit/Overlay/Presentation/OverlayPresenting.h"
 #include "QuilletKit/Permissions/AccessibilityPermissionGateController.h"
 #include "QuilletKit/Permissions/PermissionStatusCoordinator.h"
-#include "QuilletKit/Permissions/SystemApplicationActivation.h"
 #include "QuilletKit/Platform/UserDefaults.h"
-#include "QuilletKit/Platform/WorkspaceSystemSettingsOpener.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
 #include "QuilletKit/Runtime/AppRuntimeOverlayVisualCoordinator.h"
 #include "QuilletKit/Runtime/AppRuntimeRefreshCoordinator.h"
@@ -56,6 +54,7 @@ QuilletSession::QuilletSession(const System &system, Services services)
     Q_ASSERT(services.desktopStateStore && services.overlayPresenter && services.activeSpaceNotifications &&
              services.launchNotifications);
     const int operatingSystemMajorVersion = system.operatingSystemMajorVersion;
+    Q_ASSERT(services.application && services.windowServer && services.settingsOpener);
     // The program's own settings; the runtime and the updater read theirs from here.
     m_defaults = std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::defaultFilePath());
 
@@ -64,12 +63,12 @@ QuilletSession::QuilletSession(const System &system, Services services)
     m_thumbnailFrameService = std::make_shared<AccessibilityMissionControlThumbnailFrameService>(
         std::make_shared<DockMissionControlAccessibilitySnapshotReader>(services.missionControlSnapshotReader),
         services.activeDesktopReader, operatingSystemMajorVersion, system.executor);
-    m_settingsOpener = std::make_shared<WorkspaceSystemSettingsOpener>();
+    m_settingsOpener = std::move(services.settingsOpener);
     m_overlayCoordinator = std::make_unique<OverlayCoordinator>(*m_settingsOpener, discardTraceLine);
     m_permissionGateway = std::move(services.permissionGateway);
     m_permissionGate = std::make_unique<AccessibilityPermissionGateController>(
         PermissionStatusCoordinator(m_permissionGateway), permissionPollInterval, permissionGrantedDisplayDuration,
-        system.scheduler, m_settingsOpener, std::make_shared<SystemApplicationActivation>());
+        system.scheduler, m_settingsOpener, std::move(services.application), std::move(services.windowServer));
 
     m_overlayPresenter = std::move(services.overlayPresenter);
     m_debugLogStore = std::move(services.debugLogStore);

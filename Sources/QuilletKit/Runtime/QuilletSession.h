@@ -18,6 +18,7 @@ class AccessibilityMissionControlThumbnailFrameService;
 class AccessibilityPermissionGateController;
 class AccessibilityPermissionGateway;
 class ActiveSpaceNotificationAPI;
+class ApplicationActivating;
 class AppDesktopStateStore;
 class AppRuntime;
 class AppRuntimeOverlayVisualCoordinator;
@@ -32,6 +33,7 @@ class OverlayPointerInterceptionControlling;
 class OverlayPresenting;
 class SystemSettingsOpening;
 class UserDefaults;
+class WindowServerAPI;
 class WorkspaceLaunchNotificationAPI;
 
 // Owns the running application: every service the composition root built over the operating system, and all that
@@ -66,6 +68,11 @@ public:
         bool debugFeaturesEnabled = false;
         std::unique_ptr<ActiveSpaceNotificationAPI> activeSpaceNotifications;
         std::shared_ptr<WorkspaceLaunchNotificationAPI> launchNotifications;
+        // The application as the permission gate activates it, the window server its window goes through, and
+        // where the settings links open.
+        std::shared_ptr<ApplicationActivating> application;
+        std::shared_ptr<WindowServerAPI> windowServer;
+        std::shared_ptr<SystemSettingsOpening> settingsOpener;
     };
 
     QuilletSession(const System &system, Services services);

@@ -17,6 +17,7 @@ bool StubbedAppUpdater::start(QString *errorString)
         return false;
     }
     if (!m_started) {
+        Q_EMIT canCheckForUpdatesWillChange();
         m_started = true;
         Q_EMIT canCheckForUpdatesChanged();
     }
@@ -28,6 +29,7 @@ void StubbedAppUpdater::setAutomaticallyChecksForUpdates(bool enabled)
     if (m_automaticChecks == enabled) {
         return;
     }
+    Q_EMIT automaticallyChecksForUpdatesWillChange();
     m_automaticChecks = enabled;
     Q_EMIT automaticallyChecksForUpdatesChanged();
 }

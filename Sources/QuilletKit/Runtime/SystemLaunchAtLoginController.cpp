@@ -3,13 +3,9 @@
 #include "QuilletKit/Platform/Degradation.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
 
+#include "Corvane/AutostartEntry.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 namespace QuilletKit {
 
@@ -23,125 +19,20 @@ public:
 
 namespace {
 
-const QString entryGroup = QStringLiteral("[Desktop Entry]");
-// An entry larger than this is not one we wrote.
-constexpr qint64 maximumEntrySize = 64 * 1024;
-
-// One argument of an Exec key: quoted when it holds a reserved character, with '"', '`', '$' and '\' escaped
-// inside the quotes, and '%' doubled so that it is not read as a field code.
-QString quotedExecArgument(const QString &argument)
-{
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    bool needsQuotes = argument.isEmpty();
-    for (const QChar c : argument) {
-        if (reserved.contains(c)) {
-            needsQuotes = true;
-            break;
-        }
-    }
-    QString quoted;
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('%')) {
-            quoted += QStringLiteral("%%");
-        } else if (needsQuotes && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-                                   c == QLatin1Char('\\'))) {
-            quoted += QLatin1Char('\\') + c;
-        } else {
-            quoted += c;
-        }
-    }
-    return needsQuotes ? QLatin1Char('"') + quoted + QLatin1Char('"') : quoted;
-}
-
-// The escapes of a string value, applied over the Exec quoting: a backslash doubles again, and a line break can
-// never end the key early and start a key of its own.
-QString escapedStringValue(const QString &value)
-{
-    QString escaped;
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '\\':
-            escaped += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            escaped += QStringLiteral("\\n");
-            break;
-        case '\r':
-            escaped += QStringLiteral("\\r");
-            break;
-        case '\t':
-            escaped += QStringLiteral("\\t");
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-QString execValue(const QString &executablePath)
-{
-    return escapedStringValue(quotedExecArgument(executablePath));
-}
-
-QByteArray entryContents(const QString &executablePath)
-{
-    const QString contents = entryGroup + QStringLiteral("\nType=Application\nVersion=1.5\nName=") +
-                             ProductIdentity::bundleDisplayName + QStringLiteral("\nExec=") +
-                             execValue(executablePath) + QStringLiteral("\nTerminal=false\n");
-    return contents.toUtf8();
-}
-
-// The keys of the [Desktop Entry] group, raw as written; empty when there is no such group.
-QHash<QString, QString> entryKeys(const QByteArray &contents)
-{
-    QHash<QString, QString> keys;
-    bool inEntryGroup = false;
-    for (const QByteArray &rawLine : contents.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntryGroup = line == entryGroup;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inEntryGroup || line.startsWith(QLatin1Char('#')) || equals <= 0) {
-            continue;
-        }
-        keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-    }
-    return keys;
-}
-
 class AutostartEntryService final : public LaunchAtLoginService
 {
 public:
     explicit AutostartEntryService(const QString &executablePath)
         : m_boundary(QStringLiteral("SystemLaunchAtLoginController"))
-        , m_executablePath(executablePath)
+        , m_entry(ProductIdentity::bundleIdentifier, ProductIdentity::bundleDisplayName, executablePath)
     {}
 
-    bool currentStatus() const override
-    {
-        const QString path = SystemLaunchAtLoginController::autostartEntryPath();
-        const QFileInfo info(path);
-        if (info.isSymLink() || !info.isFile() || info.size() > maximumEntrySize) {
-            return false;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return false;
-        }
-        const QHash<QString, QString> keys = entryKeys(file.read(maximumEntrySize));
-        return keys.value(QStringLiteral("Type")) == QLatin1String("Application") &&
-               keys.value(QStringLiteral("Hidden")) != QLatin1String("true") &&
-               keys.value(QStringLiteral("Exec")) == execValue(m_executablePath);
-    }
+    bool currentStatus() const override { return m_entry.isRegistered(); }
 
     bool setEnabled(bool enabled, QString *errorString) override
     {
-        const QString path = SystemLaunchAtLoginController::autostartEntryPath();
         QString error;
-        const bool done = enabled ? writeEntry(path, &error) : removeEntry(path, &error);
+        const bool done = enabled ? m_entry.write(&error) : m_entry.remove(&error);
         if (!done) {
             m_boundary.report(error);
             if (errorString) {
@@ -152,47 +43,8 @@ public:
     }
 
 private:
-    bool writeEntry(const QString &path, QString *error) const
-    {
-        if (QFileInfo(path).isSymLink()) {
-            *error = QStringLiteral("Refusing to write the autostart entry through a symbolic link: ") + path;
-            return false;
-        }
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            *error = QStringLiteral("Cannot create the autostart folder: ") + folder;
-            return false;
-        }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(entryContents(m_executablePath)) < 0 || !file.commit()) {
-            *error =
-                QStringLiteral("Cannot write the autostart entry ") + path + QStringLiteral(": ") + file.errorString();
-            return false;
-        }
-        return true;
-    }
-
-    bool removeEntry(const QString &path, QString *error) const
-    {
-        const QFileInfo info(path);
-        if (info.isSymLink()) {
-            *error = QStringLiteral("Refusing to remove the autostart entry, it is a symbolic link: ") + path;
-            return false;
-        }
-        if (!info.exists()) {
-            return true;
-        }
-        QFile file(path);
-        if (!file.remove()) {
-            *error =
-                QStringLiteral("Cannot remove the autostart entry ") + path + QStringLiteral(": ") + file.errorString();
-            return false;
-        }
-        return true;
-    }
-
     Degradation::Boundary m_boundary;
-    QString m_executablePath;
+    Corvane::AutostartEntry m_entry;
 };
 
 class StubbedLaunchAtLoginService final : public LaunchAtLoginService
@@ -259,9 +111,7 @@ std::unique_ptr<SystemLaunchAtLoginController> SystemLaunchAtLoginController::cr
 
 QString SystemLaunchAtLoginController::autostartEntryPath()
 {
-    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(configHome)
-        .filePath(QStringLiteral("autostart/") + ProductIdentity::bundleIdentifier + QStringLiteral(".desktop"));
+    return Corvane::AutostartEntry::pathFor(ProductIdentity::bundleIdentifier);
 }
 
 bool SystemLaunchAtLoginController::currentStatus() const

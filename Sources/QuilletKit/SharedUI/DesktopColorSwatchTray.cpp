@@ -132,8 +132,11 @@ void DesktopColorSwatchTray::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The outline is stroked inside the capsule's edge: half a point in from the bounds.
-    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The capsule keeps its natural size, centred in a larger frame (the overlay's tray frame is 12 points wider);
+    // the outline is stroked inside its edge: half a point in from its bounds.
+    QRectF bounds(QPointF(), QSizeF(sizeHint().boundedTo(size())));
+    bounds.moveCenter(QRectF(rect()).center());
+    const QRectF capsule = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = capsule.height() / 2;
     QColor fill = Qt::black;
     fill.setAlphaF(0.72f);

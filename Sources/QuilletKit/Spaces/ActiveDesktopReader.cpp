@@ -60,6 +60,21 @@ std::optional<qint64> integerValue(const QVariant &value)
     }
 }
 
+// A Space's type: any number, read as an integer the way the window server's own readers do, a fraction cut
+// toward zero (4.5 is a full-screen Space, 0.5 a desktop).
+std::optional<qint64> spaceTypeValue(const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        const double number = std::trunc(value.toDouble());
+        if (!std::isfinite(number) || number < -twoToThe63 || number >= twoToThe63) {
+            return std::nullopt;
+        }
+        return qint64(number);
+    }
+    return integerValue(value);
+}
+
 // A number that is exactly an unsigned 64-bit integer.
 std::optional<quint64> unsignedValue(const QVariant &value)
 {
@@ -247,7 +262,7 @@ std::optional<DesktopDisplayPosition> ActiveDesktopReader::firstDesktopPosition(
     }
     std::optional<int> firstDesktop;
     for (int index = 0; index < spaces->size(); ++index) {
-        const std::optional<qint64> type = integerValue(spaces->at(index).value(typeKey));
+        const std::optional<qint64> type = spaceTypeValue(spaces->at(index).value(typeKey));
         if (!type) {
             m_boundary.report(QStringLiteral("Missing Space type"));
             return std::nullopt;
@@ -283,7 +298,7 @@ std::optional<QSet<quint64>> ActiveDesktopReader::fullScreenSpaceIDs() const
                 return std::nullopt;
             }
             const std::optional<qint64> type =
-                m_boundary.require(integerValue(space.value(typeKey)), QStringLiteral("Missing Space type"));
+                m_boundary.require(spaceTypeValue(space.value(typeKey)), QStringLiteral("Missing Space type"));
             if (!type) {
                 return std::nullopt;
             }

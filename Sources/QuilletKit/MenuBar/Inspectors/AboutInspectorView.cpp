@@ -22,12 +22,13 @@ AboutInspectorView::AboutInspectorView(Corvane::BrowserLaunching *browser,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const QPointer<AboutInspectorView> self = this;
-    m_page = new Corvane::AboutInspectorView(productFacts(), Corvane::InspectorPresentation::trayDrillIn([self] {
-                                                 if (self) {
-                                                     Q_EMIT self->backRequested();
-                                                 }
-                                             }),
-                                             browser, std::move(openUrl), this);
+    m_page =
+        new Corvane::AboutInspectorView(productFacts(), nullptr, Corvane::InspectorPresentation::trayDrillIn([self] {
+                                            if (self) {
+                                                Q_EMIT self->backRequested();
+                                            }
+                                        }),
+                                        browser, std::move(openUrl), this);
     layout->addWidget(m_page);
 }
 

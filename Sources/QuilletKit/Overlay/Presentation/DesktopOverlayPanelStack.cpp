@@ -16,9 +16,6 @@ DesktopOverlayPanelStack::DesktopOverlayPanelStack(const QList<OverlayDesktopLay
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
-    // The panels that host a stack never carry a label in practice, so the usual label padding serves.
-    const int padding = int(OverlayLayoutMetrics().verticalPadding);
-    layout->setContentsMargins(12, padding, 12, padding);
     layout->setSpacing(12);
     layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setDesktopLayouts(layouts);
@@ -32,6 +29,11 @@ void DesktopOverlayPanelStack::setDesktopLayouts(const QList<OverlayDesktopLayou
         return;
     }
     m_layouts = layouts;
+    // Above and below, the labels' own text inset, which the layouts were built with for the running system (2 on
+    // version 27, else 6); without a label the usual one.
+    const int padding = int(layouts.isEmpty() ? OverlayLayoutMetrics().verticalPadding
+                                              : layouts.first().textFrame.y() - layouts.first().panelFrame.y());
+    layout()->setContentsMargins(12, padding, 12, padding);
     // Rows are matched by position and keep their state while their desktop stays the same.
     while (m_rows.size() > layouts.size()) {
         DesktopOverlayRow *row = m_rows.takeLast();

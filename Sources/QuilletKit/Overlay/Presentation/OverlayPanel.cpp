@@ -1,9 +1,13 @@
 #include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
 
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
+#include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
 
+#include <QBitmap>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
 #include <QWindow>
 
 namespace QuilletKit {
@@ -26,6 +30,68 @@ void OverlayPanel::setAllowsKeyWindowParticipation(bool allows)
     }
     m_allowsKeyWindowParticipation = allows;
     setWindowFlagQuietly(Qt::WindowDoesNotAcceptFocus, !allows);
+}
+
+void OverlayPanel::setShapedByMask(bool shaped)
+{
+    if (m_shapedByMask == shaped) {
+        return;
+    }
+    m_shapedByMask = shaped;
+    // Without a compositor the server shows a window with alpha as if opaque and ignores its shape: a shaped panel
+    // is an opaque window on a dark ground, which suits the translucent dark colours drawn on it. The visual is
+    // chosen when the native window is made, so this is set before the panel is first shown.
+    setAttribute(Qt::WA_TranslucentBackground, !shaped);
+    if (shaped) {
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        setPalette(dark);
+        QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
+    } else {
+        setPalette(QPalette());
+        clearMask();
+        if (QWindow *window = windowHandle(); window && window->handle() && !m_nativeShape.isEmpty()) {
+            WindowSystemTranslucency::applyShape(window, QRegion(rect()));
+        }
+        m_nativeShape = QRegion();
+    }
+}
+
+void OverlayPanel::updateShapeMask()
+{
+    if (!m_shapedByMask || size().isEmpty() || !m_contentView) {
+        return;
+    }
+    QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    // The content, not the panel, is rendered: the panel's own rendering is clipped by its current mask, and content
+    // that grew (a tray that opened) must widen it again.
+    m_contentView->render(&painted, m_contentView->pos(), QRegion(), QWidget::DrawChildren);
+    QImage shape(size(), QImage::Format_MonoLSB);
+    shape.setColorCount(2);
+    shape.setColor(0, qRgb(255, 255, 255));
+    shape.setColor(1, qRgb(0, 0, 0));
+    shape.fill(0);
+    // Faint anti-aliased edge pixels would show as dark fringes over a black background: they stay outside.
+    constexpr int visibleAlpha = 0x40;
+    for (int y = 0; y < painted.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
+        for (int x = 0; x < painted.width(); ++x) {
+            if (qAlpha(line[x]) >= visibleAlpha) {
+                shape.setPixel(x, y, 1);
+            }
+        }
+    }
+    const QRegion region(QBitmap::fromImage(shape));
+    if (region != mask()) {
+        setMask(region);
+    }
+    QWindow *window = windowHandle();
+    if (window && window->handle() && (region != m_nativeShape || window->winId() != m_nativeShapeWindow) &&
+        WindowSystemTranslucency::applyShape(window, region)) {
+        m_nativeShape = region;
+        m_nativeShapeWindow = window->winId();
+    }
 }
 
 void OverlayPanel::setIgnoresMouseEvents(bool ignores)
@@ -65,6 +131,9 @@ void OverlayPanel::setContentView(QWidget *view)
         view->setParent(this);
         view->setGeometry(rect());
         view->show();
+    }
+    if (m_shapedByMask) {
+        QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
     }
 }
 
@@ -113,6 +182,11 @@ bool OverlayPanel::makeFirstResponder(QWidget *responder)
 
 bool OverlayPanel::event(QEvent *event)
 {
+    if (m_shapedByMask && event->type() == QEvent::UpdateRequest) {
+        const bool handled = QWidget::event(event);
+        updateShapeMask();
+        return handled;
+    }
     if (event->type() == QEvent::WindowActivate) {
         trace("became-key");
         trace("became-main");
@@ -128,6 +202,10 @@ void OverlayPanel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_contentView) {
         m_contentView->setGeometry(rect());
+    }
+    // Not from here: rendering sends the pending resize events, which would lead back here.
+    if (m_shapedByMask) {
+        QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
     }
 }
 

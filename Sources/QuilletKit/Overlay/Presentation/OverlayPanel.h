@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -13,11 +14,11 @@ namespace QuilletKit {
 
 // The one window class of the Mission Control overlay: frameless, translucent, above other windows, shown
 // without taking the keyboard, and able to become the key window only while it allows it. Clicks reach the
-// control under the pointer even while the panel is not active, as Qt delivers them.
+// control under the pointer even while the panel is not active, as Qt delivers them. Its window level and
+// collection behaviour are the window server's to keep: the factory registers them there.
 //
-// The window level and the collection behaviour (on which desktops and in which cycles the window takes part)
-// are ideas of the platform's window server that Qt has no words for: the panel records them as properties,
-// for the stand-in host and for tests to read.
+// Where the window system cannot show translucent windows, a panel set to be shaped by a mask clips its window to
+// what its content paints, so that rounded outlines do not sit in a black rectangle.
 class OverlayPanel
     : public QWidget
     , public OverlayPanelAPI
@@ -26,20 +27,9 @@ class OverlayPanel
     Q_PROPERTY(QString debugID READ debugID WRITE setDebugID)
     Q_PROPERTY(
         bool allowsKeyWindowParticipation READ allowsKeyWindowParticipation WRITE setAllowsKeyWindowParticipation)
-    Q_PROPERTY(int windowLevel READ windowLevel WRITE setWindowLevel)
-    Q_PROPERTY(int collectionBehavior READ collectionBehavior WRITE setCollectionBehavior)
 
 public:
     using DebugLogger = std::function<void(const QString &line)>;
-
-    // The level of pop-up menus, above ordinary floating windows and Mission Control's own.
-    static constexpr int popUpMenuWindowLevel = 101;
-    enum CollectionBehavior {
-        canJoinAllSpaces = 1,
-        stationary = 16,
-        ignoresCycle = 64,
-        fullScreenAuxiliary = 256,
-    };
 
     explicit OverlayPanel(QWidget *parent = nullptr);
     ~OverlayPanel() override;
@@ -49,10 +39,11 @@ public:
     void setDebugID(const QString &debugID) { m_debugID = debugID; }
     // Receives "[panel] became-key/resigned-key/became-main/resigned-main id=<debugID>".
     void setDebugLogger(DebugLogger debugLogger) { m_debugLogger = std::move(debugLogger); }
-    int windowLevel() const { return m_windowLevel; }
-    void setWindowLevel(int level) { m_windowLevel = level; }
-    int collectionBehavior() const { return m_collectionBehavior; }
-    void setCollectionBehavior(int behavior) { m_collectionBehavior = behavior; }
+
+    // Off by default. On (before the panel is first shown): an opaque window on a dark ground whose shape becomes
+    // the content's painted pixels after every repaint.
+    bool isShapedByMask() const { return m_shapedByMask; }
+    void setShapedByMask(bool shaped);
 
     bool canBecomeKeyWindow() const { return m_allowsKeyWindowParticipation; }
     bool canBecomeMainWindow() const { return m_allowsKeyWindowParticipation; }
@@ -82,14 +73,17 @@ protected:
 
 private:
     void setWindowFlagQuietly(Qt::WindowType flag, bool on);
+    void updateShapeMask();
     void trace(const char *what) const;
 
     QString m_debugID = QStringLiteral("unknown");
     DebugLogger m_debugLogger;
     bool m_allowsKeyWindowParticipation = false;
     bool m_ignoresMouseEvents = false;
-    int m_windowLevel = 0;
-    int m_collectionBehavior = 0;
+    bool m_shapedByMask = false;
+    // What the window system was last given, and for which native window.
+    QRegion m_nativeShape;
+    WId m_nativeShapeWindow = 0;
     QRectF m_frame;
     QPointer<QWidget> m_contentView;
 };

@@ -56,10 +56,11 @@ WindowOverlayPresenter::~WindowOverlayPresenter()
 
 std::unique_ptr<WindowOverlayPresenter>
 WindowOverlayPresenter::create(Concurrency::Scheduler &scheduler, std::shared_ptr<const ScreenFrameSource> screens,
+                               std::shared_ptr<WindowServerAPI> windowServer,
                                std::unique_ptr<DebugOverlayPanelAPI> debugOverlayPanel,
                                VisibleOverlayReport onOverlayVisible, DebugLogger debugLogger)
 {
-    return std::make_unique<WindowOverlayPresenter>(std::make_unique<SystemOverlayPanelFactory>(),
+    return std::make_unique<WindowOverlayPresenter>(std::make_unique<SystemOverlayPanelFactory>(std::move(windowServer)),
                                                     std::move(debugOverlayPanel), scheduler, std::move(screens),
                                                     std::move(onOverlayVisible), std::move(debugLogger));
 }

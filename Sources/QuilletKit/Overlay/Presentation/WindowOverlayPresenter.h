@@ -23,6 +23,7 @@ class OverlayDesktop;
 class OverlayPanelAPI;
 class OverlayPanelFactory;
 class ScreenFrameSource;
+class WindowServerAPI;
 
 // Where the drop-target panel was last left visible; none while it is hidden.
 struct NativeDropPanelOutputTracker
@@ -56,9 +57,10 @@ public:
                            VisibleOverlayReport onOverlayVisible, DebugLogger debugLogger);
     ~WindowOverlayPresenter() override;
 
-    // Over real windows and the given debug overlay panel.
+    // Over real windows, registered with `windowServer`, and the given debug overlay panel.
     static std::unique_ptr<WindowOverlayPresenter> create(Concurrency::Scheduler &scheduler,
                                                           std::shared_ptr<const ScreenFrameSource> screens,
+                                                          std::shared_ptr<WindowServerAPI> windowServer,
                                                           std::unique_ptr<DebugOverlayPanelAPI> debugOverlayPanel,
                                                           VisibleOverlayReport onOverlayVisible,
                                                           DebugLogger debugLogger);

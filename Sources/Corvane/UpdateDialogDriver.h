@@ -1,13 +1,13 @@
 #pragma once
 
-#include "QuilletKit/Runtime/FeedUpdater.h"
+#include "Corvane/FeedUpdater.h"
 
 #include <QDialog>
 #include <QPointer>
 
 class QDialogButtonBox;
 
-namespace QuilletKit {
+namespace Corvane {
 
 // The updater's windows: an announced update with its download page and release notes, and the answer to a
 // check the user asked for. The user downloads and installs an update from the download page; nothing here
@@ -33,4 +33,4 @@ private:
     QPointer<QDialog> m_window;
 };
 
-} // namespace QuilletKit
+} // namespace Corvane

@@ -1,6 +1,7 @@
-#include "QuilletKit/Platform/UserDefaults.h"
-#include "QuilletKit/Runtime/FeedUpdater.h"
+#include "Corvane/FeedUpdater.h"
+#include "Corvane/UpdaterSettings.h"
 #include "Support/LogCapture.h"
+#include "Support/ManualWallClock.h"
 #include "Support/VirtualScheduler.h"
 
 #include <QSignalSpy>
@@ -8,7 +9,7 @@
 
 #include <sodium.h>
 
-using namespace QuilletKit;
+using namespace Corvane;
 using namespace std::chrono_literals;
 
 namespace {
@@ -102,9 +103,20 @@ public:
         lastUpdate = update;
     }
     void updateSessionWillFinish() override { events.append(QStringLiteral("session ends")); }
+    void didFindValidUpdate(const AvailableUpdate &update) override
+    {
+        checkResults.append(QStringLiteral("found ") + update.version);
+    }
+    void didNotFindUpdate() override { checkResults.append(QStringLiteral("no update")); }
+    void didAbortWithError(const UpdaterError &error) override
+    {
+        checkResults.append(
+            QStringLiteral("aborted %1 %2: %3").arg(error.domain).arg(error.code).arg(error.localizedDescription));
+    }
 
     bool gentle = false;
     QStringList events;
+    QStringList checkResults;
     AvailableUpdate lastUpdate;
 };
 
@@ -123,6 +135,8 @@ private Q_SLOTS:
     void startFailsWithoutAUsableFeed();
     void feedIsBelievedOnlyWhenSigned_data();
     void feedIsBelievedOnlyWhenSigned();
+    void everyEndedCheckIsReportedAndDated_data();
+    void everyEndedCheckIsReportedAndDated();
     void checkInFlightBlocksAnotherCheck();
     void scheduledAnnouncementWaitsForTheUser();
     void automaticChecksFollowTheSwitch();
@@ -136,7 +150,8 @@ private:
 
     std::optional<KeyPair> m_keys;
     std::unique_ptr<TestSupport::VirtualScheduler> m_scheduler;
-    std::unique_ptr<InMemoryUserDefaults> m_defaults;
+    std::unique_ptr<InMemoryUpdaterSettings> m_defaults;
+    TestSupport::ManualWallClock m_wallClock;
     std::unique_ptr<FeedUpdater> m_updater;
     FakeFetcher *m_fetcher = nullptr;
     RecordingDriver *m_driver = nullptr;
@@ -152,7 +167,7 @@ void tst_FeedUpdater::initTestCase()
 void tst_FeedUpdater::init()
 {
     m_scheduler = std::make_unique<TestSupport::VirtualScheduler>();
-    m_defaults = std::make_unique<InMemoryUserDefaults>();
+    m_defaults = std::make_unique<InMemoryUpdaterSettings>();
     m_delegate = RecordingDelegate();
 }
 
@@ -176,7 +191,7 @@ void tst_FeedUpdater::makeUpdater()
     m_fetcher = fetcher.get();
     m_driver = driver.get();
     m_updater = std::make_unique<FeedUpdater>(*m_defaults, QStringLiteral("1.2.4"), std::move(fetcher),
-                                              std::move(driver), *m_scheduler);
+                                              std::move(driver), *m_scheduler, m_wallClock);
     m_updater->setDelegate(&m_delegate);
 }
 
@@ -310,6 +325,40 @@ void tst_FeedUpdater::feedIsBelievedOnlyWhenSigned()
     }
     QCOMPARE(log.linesOf(QStringLiteral("FeedUpdater")).size(), failed ? 1 : 0);
     QVERIFY(m_updater->canCheckForUpdates());
+}
+
+void tst_FeedUpdater::everyEndedCheckIsReportedAndDated_data()
+{
+    QTest::addColumn<QByteArray>("feed");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("newer") << feedFor(QStringLiteral("1.3.0")) << true << QStringLiteral("found 1.3.0");
+    QTest::newRow("the same") << feedFor(QStringLiteral("1.2.4")) << true << QStringLiteral("no update");
+    QTest::newRow("unsigned") << feedFor(QStringLiteral("1.3.0")) << false
+                              << QStringLiteral("aborted Corvane.Updater 1: "
+                                                "Cannot read the update feed's signature: Not found");
+}
+
+void tst_FeedUpdater::everyEndedCheckIsReportedAndDated()
+{
+    QFETCH(QByteArray, feed);
+    QFETCH(bool, isSigned);
+    QFETCH(QString, result);
+    configure(m_keys->publicKey);
+    makeUpdater();
+    QVERIFY(m_updater->start(nullptr));
+    serve(feed, isSigned ? std::optional(m_keys->sign(feed)) : std::nullopt);
+    QSignalSpy dated(m_updater.get(), &AppUpdating::lastUpdateCheckDateChanged);
+    m_wallClock.set(1'900'000'000.5);
+
+    m_updater->checkForUpdates();
+    QVERIFY2(!m_updater->lastUpdateCheckDate(), "dated when the check ends, not when it starts");
+    m_scheduler->runPending();
+
+    QCOMPARE(m_delegate.checkResults, QStringList{result});
+    QCOMPARE(dated.count(), 1);
+    QCOMPARE(m_updater->lastUpdateCheckDate(), std::optional(QDateTime::fromMSecsSinceEpoch(1'900'000'000'500)));
 }
 
 void tst_FeedUpdater::checkInFlightBlocksAnotherCheck()

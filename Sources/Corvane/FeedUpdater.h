@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QuilletKit/Platform/Degradation.h"
-#include "QuilletKit/Runtime/AppUpdating.h"
+#include "Corvane/AppUpdating.h"
 
+#include "Concurrency/Clock.h"
 #include "Concurrency/Scheduler.h"
 
 #include <QByteArray>
@@ -13,9 +13,9 @@
 
 class QNetworkAccessManager;
 
-namespace QuilletKit {
+namespace Corvane {
 
-class UserDefaults;
+class UpdaterSettings;
 
 // Reads one file of an update feed. Answers once, on the main thread and never inline; nothing arrives after the
 // fetcher is gone.
@@ -62,7 +62,7 @@ public:
 // A small updater over a signed feed. It announces a newer release and leaves downloading and installing to the
 // user: it never downloads or runs code.
 //
-// Settings (user defaults):
+// Settings (UpdaterSettings):
 // - "updateFeedURL": text, the feed's https address, naming a file (not ending in '/');
 // - "updateFeedPublicKey": text, the base64 form of the 32-byte Ed25519 public key that signs the feed;
 // - "automaticallyChecksForUpdates": Boolean, default true; written by setAutomaticallyChecksForUpdates().
@@ -78,7 +78,8 @@ public:
 // ignored), at the feed's address with ".sig" appended to its path. Nothing in a feed is believed until the
 // signature matches the configured key.
 //
-// After start(), a check runs a minute later and then once a day while automatic checks are on.
+// After start(), a check runs a minute later and then once a day while automatic checks are on. Every check that
+// ends, with or without an answer, counts as the last check; that date is kept in memory only.
 class FeedUpdater final : public AppUpdating
 {
     Q_OBJECT
@@ -92,9 +93,10 @@ public:
     static constexpr qint64 maximumFeedSize = 64 * 1024;
     static constexpr qint64 maximumSignatureSize = 1024;
 
-    // `defaults` and `scheduler` must outlive the updater.
-    FeedUpdater(UserDefaults &defaults, const QString &currentVersion, std::unique_ptr<UpdateFeedFetching> fetcher,
-                std::unique_ptr<UpdateUserDriver> driver, Concurrency::Scheduler &scheduler, QObject *parent = nullptr);
+    // `settings`, `scheduler` and `wallClock` must outlive the updater.
+    FeedUpdater(UpdaterSettings &settings, const QString &currentVersion, std::unique_ptr<UpdateFeedFetching> fetcher,
+                std::unique_ptr<UpdateUserDriver> driver, Concurrency::Scheduler &scheduler,
+                const Concurrency::WallClock &wallClock, QObject *parent = nullptr);
     ~FeedUpdater() override;
 
     void setDelegate(AppUpdaterDelegate *delegate) override { m_delegate = delegate; }
@@ -103,6 +105,7 @@ public:
     bool canCheckForUpdates() const override { return m_started && !m_checkInFlight; }
     bool automaticallyChecksForUpdates() const override { return m_automaticChecks; }
     void setAutomaticallyChecksForUpdates(bool enabled) override;
+    std::optional<QDateTime> lastUpdateCheckDate() const override { return m_lastCheckDate; }
 
 private:
     struct CheckOutcome
@@ -119,12 +122,12 @@ private:
     void finishSession();
     void setCheckInFlight(bool inFlight);
 
-    Degradation::Boundary m_boundary;
-    UserDefaults &m_defaults;
+    UpdaterSettings &m_settings;
     QString m_currentVersion;
     std::unique_ptr<UpdateFeedFetching> m_fetcher;
     std::unique_ptr<UpdateUserDriver> m_driver;
     Concurrency::Scheduler &m_scheduler;
+    const Concurrency::WallClock &m_wallClock;
     AppUpdaterDelegate *m_delegate = nullptr;
     bool m_automaticChecks = true;
     bool m_started = false;
@@ -132,7 +135,8 @@ private:
     bool m_sessionOpen = false;
     QUrl m_feedUrl;
     QByteArray m_publicKey;
+    std::optional<QDateTime> m_lastCheckDate;
     Concurrency::TaskHandle m_scheduledCheck;
 };
 
-} // namespace QuilletKit
+} // namespace Corvane

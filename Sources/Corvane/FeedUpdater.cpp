@@ -1,6 +1,7 @@
-#include "QuilletKit/Runtime/FeedUpdater.h"
+#include "Corvane/FeedUpdater.h"
 
-#include "QuilletKit/Platform/UserDefaults.h"
+#include "Corvane/Logging.h"
+#include "Corvane/UpdaterSettings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,15 +10,21 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QVersionNumber>
 
 #include <sodium.h>
 
-namespace QuilletKit {
+namespace Corvane {
 
 namespace {
 
 constexpr int transferTimeoutMilliseconds = 30 * 1000;
+
+void report(const QString &message)
+{
+    qCWarning(feedUpdaterLog).noquote() << QStringLiteral("FeedUpdater: ") + message;
+}
 
 std::optional<QVersionNumber> parseVersion(const QString &text)
 {
@@ -116,27 +123,29 @@ void NetworkUpdateFeedFetcher::fetch(const QUrl &url, qint64 maximumSize, std::f
     });
 }
 
+const QString UpdaterError::updaterDomain = QStringLiteral("Corvane.Updater");
+
 const QString FeedUpdater::feedUrlKey = QStringLiteral("updateFeedURL");
 const QString FeedUpdater::publicKeyKey = QStringLiteral("updateFeedPublicKey");
 const QString FeedUpdater::automaticChecksKey = QStringLiteral("automaticallyChecksForUpdates");
 
-FeedUpdater::FeedUpdater(UserDefaults &defaults, const QString &currentVersion,
+FeedUpdater::FeedUpdater(UpdaterSettings &settings, const QString &currentVersion,
                          std::unique_ptr<UpdateFeedFetching> fetcher, std::unique_ptr<UpdateUserDriver> driver,
-                         Concurrency::Scheduler &scheduler, QObject *parent)
+                         Concurrency::Scheduler &scheduler, const Concurrency::WallClock &wallClock, QObject *parent)
     : AppUpdating(parent)
-    , m_boundary(QStringLiteral("FeedUpdater"))
-    , m_defaults(defaults)
+    , m_settings(settings)
     , m_currentVersion(currentVersion)
     , m_fetcher(std::move(fetcher))
     , m_driver(std::move(driver))
     , m_scheduler(scheduler)
+    , m_wallClock(wallClock)
 {
     Q_ASSERT(parseVersion(currentVersion));
-    const QVariant stored = m_defaults.value(automaticChecksKey);
+    const QVariant stored = m_settings.value(automaticChecksKey);
     if (stored.typeId() == QMetaType::Bool) {
         m_automaticChecks = stored.toBool();
     } else if (stored.isValid()) {
-        m_boundary.report(QStringLiteral("Invalid automatic update check preference; enabled by default"));
+        report(QStringLiteral("Invalid automatic update check preference; enabled by default"));
     }
 }
 
@@ -159,8 +168,8 @@ bool FeedUpdater::start(QString *errorString)
         }
         return false;
     };
-    const QVariant feedSetting = m_defaults.value(feedUrlKey);
-    const QVariant keySetting = m_defaults.value(publicKeyKey);
+    const QVariant feedSetting = m_settings.value(feedUrlKey);
+    const QVariant keySetting = m_settings.value(publicKeyKey);
     if (feedSetting.typeId() != QMetaType::QString || feedSetting.toString().isEmpty()) {
         return fail(QStringLiteral("No update feed is configured."));
     }
@@ -182,6 +191,7 @@ bool FeedUpdater::start(QString *errorString)
     }
     m_feedUrl = feedUrl;
     m_publicKey = key.decoded;
+    Q_EMIT canCheckForUpdatesWillChange();
     m_started = true;
     Q_EMIT canCheckForUpdatesChanged();
     scheduleCheck(firstScheduledCheckDelay);
@@ -193,8 +203,9 @@ void FeedUpdater::setAutomaticallyChecksForUpdates(bool enabled)
     if (m_automaticChecks == enabled) {
         return;
     }
+    Q_EMIT automaticallyChecksForUpdatesWillChange();
     m_automaticChecks = enabled;
-    m_defaults.setValue(automaticChecksKey, enabled);
+    m_settings.setValue(automaticChecksKey, enabled);
     scheduleCheck(enabled ? firstScheduledCheckDelay : Concurrency::Duration::zero());
     Q_EMIT automaticallyChecksForUpdatesChanged();
 }
@@ -254,9 +265,17 @@ void FeedUpdater::fetchSignature(const QByteArray &feed, bool userInitiated)
 void FeedUpdater::finishCheck(const CheckOutcome &outcome, bool userInitiated)
 {
     setCheckInFlight(false);
+    m_lastCheckDate = QDateTime::fromMSecsSinceEpoch(qint64(m_wallClock.secondsSince1970() * 1000.0), QTimeZone::utc());
+    Q_EMIT lastUpdateCheckDateChanged();
+    // A delegate may end this updater's life from any callback.
+    QPointer<FeedUpdater> guard(this);
     if (!outcome.update) {
-        m_boundary.report(QStringLiteral("Update check failed: ") + outcome.errorString);
-        if (userInitiated) {
+        report(QStringLiteral("Update check failed: ") + outcome.errorString);
+        if (m_delegate) {
+            m_delegate->didAbortWithError(
+                {UpdaterError::updaterDomain, UpdaterError::checkFailed, outcome.errorString});
+        }
+        if (guard && userInitiated) {
             m_driver->showCheckFailed(outcome.errorString);
         }
         return;
@@ -264,7 +283,18 @@ void FeedUpdater::finishCheck(const CheckOutcome &outcome, bool userInitiated)
     const auto offered = parseVersion(outcome.update->version);
     const auto running = parseVersion(m_currentVersion);
     if (offered && running && QVersionNumber::compare(*offered, *running) > 0) {
-        announce(*outcome.update, userInitiated);
+        if (m_delegate) {
+            m_delegate->didFindValidUpdate(*outcome.update);
+        }
+        if (guard) {
+            announce(*outcome.update, userInitiated);
+        }
+        return;
+    }
+    if (m_delegate) {
+        m_delegate->didNotFindUpdate();
+    }
+    if (!guard) {
         return;
     }
     // An announced release that the feed no longer offers is withdrawn.
@@ -313,8 +343,9 @@ void FeedUpdater::setCheckInFlight(bool inFlight)
     if (m_checkInFlight == inFlight) {
         return;
     }
+    Q_EMIT canCheckForUpdatesWillChange();
     m_checkInFlight = inFlight;
     Q_EMIT canCheckForUpdatesChanged();
 }
 
-} // namespace QuilletKit
+} // namespace Corvane

@@ -1,4 +1,4 @@
-#include "QuilletKit/Runtime/UpdateDialogDriver.h"
+#include "Corvane/UpdateDialogDriver.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-using namespace QuilletKit;
+using namespace Corvane;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "QuilletKit/Runtime/UpdateDialogDriver.h"
+#include "Corvane/UpdateDialogDriver.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace QuilletKit {
+namespace Corvane {
 
 namespace {
 
@@ -86,4 +86,4 @@ void UpdateDialogDriver::showCheckFailed(const QString &reason)
     m_window->show();
 }
 
-} // namespace QuilletKit
+} // namespace Corvane

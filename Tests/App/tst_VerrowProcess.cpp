@@ -1,0 +1,170 @@
+#include "QuilletKit/Platform/SingleInstanceLock.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
+#include "Support/FileContents.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace QuilletKit;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+namespace {
+
+// Generous: the sanitizer build starts slowly on a busy machine. Only a guard against a hang, never a measure.
+constexpr int processTimeout = 60000;
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+// The built program, started as a user starts it, in a home of its own: its data, configuration and runtime
+// folders are temporary ones, and it draws on no screen.
+class tst_VerrowProcess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void aSecondCopyEndsWithoutTouchingAnything();
+    void theLockOfAKilledCopyDoesNotBlock();
+    void aFifoAtTheStateFileDoesNotStopTheStart();
+
+private:
+    QString dataHome() const { return m_home->filePath(QStringLiteral("data")); }
+    QString configHome() const { return m_home->filePath(QStringLiteral("config")); }
+    QString runtimeFolder() const { return m_home->filePath(QStringLiteral("runtime")); }
+    QString statePath() const { return ProductIdentity::stateFilePath(dataHome()); }
+    QString lockPath() const { return ProductIdentity::instanceLockPath(dataHome()); }
+
+    std::unique_ptr<QProcess> start();
+    // Whether the program's desktop host answers on its control socket, as scripts/host-control asks it.
+    bool answers();
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QProcess> m_verrow;
+};
+
+void tst_VerrowProcess::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    for (const QString &folder : {dataHome(), configHome(), runtimeFolder()}) {
+        QVERIFY(QDir().mkpath(folder));
+    }
+    QVERIFY(QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QDir().mkpath(QFileInfo(statePath()).path()));
+}
+
+void tst_VerrowProcess::cleanup()
+{
+    if (m_verrow && m_verrow->state() != QProcess::NotRunning) {
+        m_verrow->kill();
+        m_verrow->waitForFinished(processTimeout);
+    }
+    m_verrow.reset();
+    m_home.reset();
+}
+
+std::unique_ptr<QProcess> tst_VerrowProcess::start()
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home->path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A killed copy leaves no leak report to speak of.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process->setProcessEnvironment(environment);
+    process->setProgram(QStringLiteral(VERROW_EXECUTABLE));
+    process->start();
+    return process;
+}
+
+bool tst_VerrowProcess::answers()
+{
+    QLocalSocket socket;
+    socket.connectToServer(runtimeFolder() + QStringLiteral("/verrow-desktop-host"));
+    if (!socket.waitForConnected(1000)) {
+        return false;
+    }
+    socket.write("{\"command\":\"spaces\"}\n");
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(processTimeout)) {
+            return false;
+        }
+    }
+    return socket.readLine().contains("\"ok\":true");
+}
+
+void tst_VerrowProcess::aSecondCopyEndsWithoutTouchingAnything()
+{
+    // A running copy's names, and a save of it in flight: the second copy must take neither.
+    const QByteArray names = R"({"version":14,"axOverlayRecords":[{"axHashText":"A","axHashLastSeenAt":1,)"
+                             R"("customName":"Alpha","lastKnownVisibleOrder":0}]})";
+    QVERIFY(writeFile(statePath(), names));
+    const QString inFlight = statePath() + QStringLiteral(".pQwYpR");
+    QVERIFY(writeFile(inFlight, names));
+    SingleInstanceLock running(lockPath());
+    QCOMPARE(running.acquire(), SingleInstanceLock::Result::acquired);
+    const QStringList dataBefore = entries(QFileInfo(statePath()).path());
+
+    m_verrow = start();
+    QVERIFY(m_verrow->waitForFinished(processTimeout));
+
+    QCOMPARE(m_verrow->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_verrow->exitCode(), 0);
+    const QString errors = QString::fromUtf8(m_verrow->readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("Verrow is already running")), qPrintable(errors));
+    QCOMPARE(readFile(statePath()), names);
+    QCOMPARE(readFile(inFlight), names);
+    QCOMPARE(entries(QFileInfo(statePath()).path()), dataBefore);
+    // No control socket taken over, no autostart entry or settings written.
+    QCOMPARE(entries(runtimeFolder()), QStringList());
+    QCOMPARE(entries(configHome()), QStringList());
+}
+
+void tst_VerrowProcess::theLockOfAKilledCopyDoesNotBlock()
+{
+    m_verrow = start();
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), processTimeout);
+    SingleInstanceLock probe(lockPath());
+    QCOMPARE(probe.acquire(), SingleInstanceLock::Result::heldElsewhere);
+
+    m_verrow->kill();
+    QVERIFY(m_verrow->waitForFinished(processTimeout));
+
+    QCOMPARE(probe.acquire(), SingleInstanceLock::Result::acquired);
+}
+
+void tst_VerrowProcess::aFifoAtTheStateFileDoesNotStopTheStart()
+{
+    // Opened for reading, a FIFO waits for a writer that never comes.
+    QCOMPARE(::mkfifo(QFile::encodeName(statePath()).constData(), 0600), 0);
+
+    m_verrow = start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), processTimeout);
+    m_verrow->terminate();
+    QVERIFY(m_verrow->waitForFinished(processTimeout));
+    QCOMPARE(m_verrow->exitCode(), 0);
+    const QString errors = QString::fromUtf8(m_verrow->readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("AppDesktopStateStore: Failed to read persisted desktop model file")),
+             qPrintable(errors));
+}
+
+QTEST_GUILESS_MAIN(tst_VerrowProcess)
+#include "tst_VerrowProcess.moc"
