@@ -1,22 +1,15 @@
 #include "CrashReporter/CrashReporterApp.h"
 
 #include "QuilletKit/Platform/ProductIdentity.h"
+#include "QuilletKit/Platform/SingleInstanceLock.h"
 
 #include "Concurrency/BackgroundExecutor.h"
 #include "Concurrency/QtScheduler.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,61 +18,44 @@ namespace {
 constexpr int lockAttempts = 20;
 constexpr unsigned long lockRetryMilliseconds = 50;
 
-enum class LockResult {
-    acquired,
-    heldElsewhere,
-    unavailable,
-};
-
-// One reporter per user: an exclusive lock on a file in the runtime folder, held until the process ends however
-// it ends. Never follows a link at the lock's path.
-LockResult lockReporter()
+// One reporter per user: its lock lives in the runtime folder, beside nothing the main program keeps.
+QString reporterLockPath()
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) {
-        return LockResult::unavailable;
+        return {};
     }
-    const QString folder = runtime + QLatin1Char('/') + QuilletKit::ProductIdentity::bundleIdentifier;
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-        return LockResult::unavailable;
+    return runtime + QLatin1Char('/') + QuilletKit::ProductIdentity::bundleIdentifier +
+           QStringLiteral("/verrow-crash-reporter.lock");
+}
+
+QuilletKit::SingleInstanceLock::Result acquireWithRetries(QuilletKit::SingleInstanceLock &lock)
+{
+    auto result = lock.acquire();
+    for (int attempt = 1; attempt < lockAttempts && result == QuilletKit::SingleInstanceLock::Result::heldElsewhere;
+         ++attempt) {
+        QThread::msleep(lockRetryMilliseconds);
+        result = lock.acquire();
     }
-    const int descriptor = ::open(QFile::encodeName(folder + QStringLiteral("/verrow-crash-reporter.lock")).constData(),
-                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        return LockResult::unavailable;
-    }
-    int error = 0;
-    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
-        if (attempt > 0) {
-            QThread::msleep(lockRetryMilliseconds);
-        }
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-            // Deliberately kept open for the life of the process.
-            return LockResult::acquired;
-        }
-        error = errno;
-        if (error != EWOULDBLOCK && error != EINTR) {
-            break;
-        }
-    }
-    ::close(descriptor);
-    return error == EWOULDBLOCK ? LockResult::heldElsewhere : LockResult::unavailable;
+    return result;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // Before the display is opened: a second reporter leaves without touching it.
-    switch (lockReporter()) {
-    case LockResult::acquired:
+    // Before the display is opened: a second reporter leaves without touching it. Held until the process ends.
+    QuilletKit::SingleInstanceLock lock(reporterLockPath());
+    switch (acquireWithRetries(lock)) {
+    case QuilletKit::SingleInstanceLock::Result::acquired:
         break;
-    case LockResult::heldElsewhere:
+    case QuilletKit::SingleInstanceLock::Result::heldElsewhere:
         // The running reporter picks up the new writer on its next pass.
         return 0;
-    case LockResult::unavailable:
+    case QuilletKit::SingleInstanceLock::Result::unavailable:
         // Better two reporters than crashes nobody reviews.
-        qWarning("CrashReporter: the single-instance lock is unavailable; running without it");
+        qWarning().noquote() << QStringLiteral("Cannot take the crash reporter's lock %1 (%2); running without it")
+                                    .arg(lock.path(), lock.errorString());
         break;
     }
 

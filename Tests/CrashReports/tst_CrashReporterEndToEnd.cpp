@@ -35,6 +35,22 @@ for argument in "$@"; do
 done
 )sh";
 
+// Whether the process holds a flock, as the kernel lists it: "1: FLOCK  ADVISORY  WRITE <pid> …".
+bool holdsLock(pid_t pid)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 4 && fields.at(1) == "FLOCK" && fields.at(4) == QByteArray::number(pid)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool anyStringHasSlash(const QJsonValue &value)
 {
     if (value.isString()) {
@@ -163,6 +179,7 @@ void tst_CrashReporterEndToEnd::startVerrow(QProcess &verrow)
     // Capture is armed once SIGSYS, the last of its signals, is caught; the reporter starts right after.
     QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(verrow.processId(), SIGSYS), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(runningReporter() != 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsLock(runningReporter()), 30000);
 }
 
 pid_t tst_CrashReporterEndToEnd::runningReporter() const
