@@ -108,6 +108,7 @@ private Q_SLOTS:
     void aCrashOpensOneWindowThatFillsInAndQuitsWhenClosed();
     void aSecondCrashOpensASecondWindowAndBothMustClose();
     void theWindowSharesTheReportAndClosesOnceTheDraftIsPrepared();
+    void aFailedDraftIsShownAboveTheNoticeAndCanBeTriedAgain();
 };
 
 void tst_CrashReportIncidentWatcher::initTestCase()
@@ -302,6 +303,33 @@ void tst_CrashReportIncidentWatcher::theWindowSharesTheReportAndClosesOnceTheDra
     QCOMPARE(reporter.quits(), 1);
     // Released with its controller once the close is over.
     QTRY_VERIFY(window.isNull());
+}
+
+void tst_CrashReportIncidentWatcher::aFailedDraftIsShownAboveTheNoticeAndCanBeTriedAgain()
+{
+    StubXdgEmail xdgEmail(1);
+    Reporter reporter;
+    reporter.addWriter(100, false, goodCapture);
+    reporter.watcher->start();
+    reporter.scheduler.runUntilIdle();
+    QWidget *window = reporter.windows().front()->window();
+    auto *button = window->findChild<QPushButton *>(QStringLiteral("crashReport.emailSupport"));
+    auto *preview = window->findChild<QPlainTextEdit *>(QStringLiteral("crashReport.preview"));
+    const QString report = preview->toPlainText();
+
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
+    QVERIFY(xdgEmail.wasRun());
+    QVERIFY(window->isVisible());
+    QCOMPARE(preview->toPlainText(), report);
+    QStringList shown;
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->isVisible()) {
+            shown << label->text();
+        }
+    }
+    QVERIFY2(shown.contains(CrashReportSharing::mailFailedSentence), qPrintable(shown.join(u'|')));
+    QCOMPARE(reporter.quits(), 0);
 }
 
 QTEST_MAIN(tst_CrashReportIncidentWatcher)
