@@ -92,6 +92,18 @@ struct Reporter
     }
 };
 
+// The texts of the window's labels the user can see.
+QStringList shownTexts(const QWidget *window)
+{
+    QStringList texts;
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->isVisible()) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 // The crash reporter's passes: what each launch, writer exit and window close leads to, and the review window the
@@ -210,23 +222,14 @@ void tst_CrashReportIncidentWatcher::aCrashOpensOneWindowThatFillsInAndQuitsWhen
     QVERIFY(button && preview);
     QVERIFY(!button->isEnabled());
     QVERIFY(!preview->isVisible());
-    const auto texts = [window] {
-        QStringList texts;
-        for (const QLabel *label : window->findChildren<QLabel *>()) {
-            if (label->isVisible()) {
-                texts << label->text();
-            }
-        }
-        return texts;
-    };
-    QVERIFY(texts().contains(CrashReportSharing::preparingSentence));
+    QVERIFY(shownTexts(window).contains(CrashReportSharing::preparingSentence));
 
     reporter.scheduler.runUntilIdle();
     QVERIFY(button->isEnabled());
     QVERIFY(preview->isVisible());
     QCOMPARE(preview->toPlainText(), *reporter.windows().front()->report().preview());
     QVERIFY(preview->toPlainText().contains(QStringLiteral("\"format\": \"Verrow reviewed crash report v1\"")));
-    QVERIFY(!texts().contains(CrashReportSharing::preparingSentence));
+    QVERIFY(!shownTexts(window).contains(CrashReportSharing::preparingSentence));
     QCOMPARE(reporter.quits(), 0);
 
     reporter.closeWindow(0);
@@ -271,10 +274,7 @@ void tst_CrashReportIncidentWatcher::theWindowSharesTheReportAndClosesOnceTheDra
     QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
-    QStringList texts;
-    for (const QLabel *label : window->findChildren<QLabel *>()) {
-        texts << label->text();
-    }
+    const QStringList texts = shownTexts(window);
     for (const QString &text :
          {QStringLiteral("Please help us fix this"), QStringLiteral("Verrow closed unexpectedly."),
           QStringLiteral("Sharing is completely optional"),
@@ -322,12 +322,7 @@ void tst_CrashReportIncidentWatcher::aFailedDraftIsShownAboveTheNoticeAndCanBeTr
     QVERIFY(xdgEmail.wasRun());
     QVERIFY(window->isVisible());
     QCOMPARE(preview->toPlainText(), report);
-    QStringList shown;
-    for (const QLabel *label : window->findChildren<QLabel *>()) {
-        if (label->isVisible()) {
-            shown << label->text();
-        }
-    }
+    const QStringList shown = shownTexts(window);
     QVERIFY2(shown.contains(CrashReportSharing::mailFailedSentence), qPrintable(shown.join(u'|')));
     QCOMPARE(reporter.quits(), 0);
 }

@@ -294,9 +294,10 @@ void tst_CrashReporterEndToEnd::crashesAreReviewedAndSharedOneAtATime()
         QCOMPARE(waitForExit(reporter), 0);
         QVERIFY(windowsShown().isEmpty());
     }
-    // The second window offered the second crash, not the one shared before.
+    // The second window offered the second crash, not the one shared before: each was shared once.
     QCOMPARE(shared.size(), 2);
     QVERIFY(shared.first() != shared.last());
+    QCOMPARE(entriesOf(m_home->filePath(QStringLiteral("data/com.harbrook.verrow/CrashSharing"))).size(), 2);
 }
 
 void tst_CrashReporterEndToEnd::anEndWithoutACrashLeavesNoReport_data()
