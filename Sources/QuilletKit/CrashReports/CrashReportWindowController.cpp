@@ -91,7 +91,7 @@ public:
         auto *notice = new QFrame(this);
         notice->setObjectName(QStringLiteral("crashReport.notice"));
         notice->setStyleSheet(
-            QStringLiteral("#crashReport\\.notice { background: palette(button); border-radius: 10px; }"));
+            QStringLiteral("#crashReport\\.notice { background: palette(base); border-radius: 10px; }"));
         auto *noticeLayout = new QVBoxLayout(notice);
         noticeLayout->setContentsMargins(14, 14, 14, 14);
         noticeLayout->setSpacing(10);
