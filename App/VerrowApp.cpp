@@ -3,7 +3,10 @@
 #include "QuilletKit/CrashReports/CrashCapturing.h"
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
 #include "QuilletKit/DesktopState/DesktopStateFileManager.h"
+#include "QuilletKit/MenuBar/CurrentDesktopMenuBarLabel.h"
 #include "QuilletKit/MenuBar/MenuBarPresenting.h"
+#include "QuilletKit/MenuBar/QuilletMenuBarView.h"
+#include "QuilletKit/MenuBar/TrayNavigation.h"
 #include "QuilletKit/MissionControl/AppKitScreenFrameReader.h"
 #include "QuilletKit/MissionControl/DockMissionControlAccessibilitySnapshotReader.h"
 #include "QuilletKit/MissionControl/MissionControlHitReader.h"
@@ -33,8 +36,10 @@
 #include "QuilletKit/System/SystemWorkspaceAPI.h"
 #include "QuilletKit/System/SystemWorkspaceLaunchNotificationAPI.h"
 
-#include "Corvane/BrowserLaunching.h"
+#include "Corvane/BrowserLauncher.h"
 #include "PlatformHost/SimulatedDesktop.h"
+
+#include <QCoreApplication>
 
 using namespace QuilletKit;
 
@@ -136,7 +141,8 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         operatingSystemMajorVersion == 27, hitReader, pointerDesktopReader,
         std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), m_platform.scheduler, m_platform.executor);
     record(QStringLiteral("QuartzOverlayPointerInterceptionController"));
-    m_browser = std::make_unique<Corvane::NoOpBrowserLauncher>();
+    m_browser = std::make_unique<Corvane::BrowserLauncher>();
+    m_navigation = std::make_unique<TrayNavigation>(*m_browser);
     record(QStringLiteral("BrowserLauncher"));
 
     QuilletSession::Services services{
@@ -169,7 +175,17 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
 std::unique_ptr<MenuBarPresenting> VerrowApp::startMenuBar(QuilletSession &session)
 {
     std::unique_ptr<MenuBarPresenting> menuBar = m_platform.makeMenuBarPresenter();
-    menuBar->start(
-        MenuBarContent{&session.runtime(), &session.desktopStateStore(), &session.updateController(), m_browser.get()});
+    menuBar->start([this, &session] { return makeMenuBarView(session); },
+                   CurrentDesktopMenuBarLabel(session.runtime(), session.desktopStateStore()));
     return menuBar;
+}
+
+std::unique_ptr<QuilletMenuBarView> VerrowApp::makeMenuBarView(QuilletSession &session)
+{
+    auto view = std::make_unique<QuilletMenuBarView>(session.runtime(), session.desktopStateStore(),
+                                                     session.updateController(), *m_navigation, m_platform.scheduler);
+    // Quit ends the application the usual way, which takes the menu bar down.
+    QObject::connect(view.get(), &QuilletMenuBarView::quitRequested, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
+    return view;
 }

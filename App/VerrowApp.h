@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace Corvane {
-class BrowserLaunching;
+class BrowserLauncher;
 } // namespace Corvane
 
 namespace Concurrency {
@@ -22,6 +22,8 @@ class SimulatedDesktop;
 namespace QuilletKit {
 class CrashCapturing;
 class MenuBarPresenting;
+class QuilletMenuBarView;
+class TrayNavigation;
 class QuilletSession;
 } // namespace QuilletKit
 
@@ -57,7 +59,10 @@ private:
     void record(const QString &step);
 
     Platform m_platform;
-    // The menu bar's, made with the session.
-    std::unique_ptr<Corvane::BrowserLaunching> m_browser;
+    std::unique_ptr<QuilletKit::QuilletMenuBarView> makeMenuBarView(QuilletKit::QuilletSession &session);
+
+    // The menu bar's, made with the session: the one browser launcher and the popover's page router over it.
+    std::unique_ptr<Corvane::BrowserLauncher> m_browser;
+    std::unique_ptr<QuilletKit::TrayNavigation> m_navigation;
     std::shared_ptr<QStringList> m_construction;
 };

@@ -2,6 +2,8 @@
 #include "App/VerrowApp.h"
 #include "App/VerrowDelegate.h"
 
+#include "QuilletKit/MenuBar/MenuBarPresenter.h"
+#include "QuilletKit/System/SystemStatusBarAPI.h"
 #include "QuilletKit/CrashReports/CrashCapture.h"
 #include "QuilletKit/Platform/SingleInstanceLock.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
@@ -9,6 +11,7 @@
 #include "Concurrency/BackgroundExecutor.h"
 #include "Concurrency/QtScheduler.h"
 #include "PlatformHost/DesktopHost.h"
+#include "PlatformHost/SimulatedDesktop.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -52,9 +55,14 @@ int main(int argc, char *argv[])
     // The operating system's stand-in, with its own configuration, control socket and windows.
     PlatformHost::DesktopHost host(scheduler);
 
-    // Crash capture lives as long as the program: once armed, it stays armed.
-    VerrowApp app(
-        VerrowApp::Platform{host.desktop(), scheduler, executor, QuilletKit::CrashCapture::createSystem(), nullptr});
+    // Crash capture lives as long as the program: once armed, it stays armed. The menu bar is the host's: the status
+    // item and its popover go through the system's status bar.
+    PlatformHost::SimulatedDesktop &desktop = host.desktop();
+    VerrowApp app(VerrowApp::Platform{desktop, scheduler, executor, QuilletKit::CrashCapture::createSystem(),
+                                      [&desktop, &scheduler] {
+                                          return std::make_unique<QuilletKit::MenuBarPresenter>(
+                                              std::make_shared<QuilletKit::SystemStatusBarAPI>(desktop), scheduler);
+                                      }});
     VerrowDelegate delegate(app);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });

@@ -6,6 +6,7 @@
 #include "PlatformHost/HostControlServer.h"
 #include "PlatformHost/MissionControlWindow.h"
 #include "PlatformHost/SimulatedDesktop.h"
+#include "PlatformHost/StatusBarWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,6 +63,7 @@ DesktopHost::DesktopHost(Concurrency::Scheduler &scheduler, QObject *parent)
     m_hardwareInput = std::make_unique<HardwareInput>(*m_desktop);
     showMissionControlWindows();
     connect(m_desktop.get(), &SimulatedDesktop::screensChanged, this, &DesktopHost::showMissionControlWindows);
+    m_statusBar = std::make_unique<StatusBarWindow>(*m_desktop);
     m_controlStrip = std::make_unique<ControlStripWindow>(*m_desktop);
     m_controlStrip->show();
 }
@@ -70,6 +72,7 @@ DesktopHost::~DesktopHost()
 {
     // The windows and the input filter hold the desktop: they go first.
     m_controlStrip.reset();
+    m_statusBar.reset();
     m_missionControlWindows.clear();
     m_hardwareInput.reset();
     m_controlServer.reset();

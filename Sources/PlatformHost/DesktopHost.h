@@ -17,14 +17,15 @@ class ControlStripWindow;
 class HardwareInput;
 class HostControlServer;
 class MissionControlWindow;
+class StatusBarWindow;
 class SimulatedDesktop;
 
 // The stand-in operating system of a running program, put together: the simulated desktop on the program's
 // scheduler, with its scenario from the host's own configuration file ("scenario.json" in
 // "$XDG_CONFIG_HOME/verrow-desktop-host/") or else the machine's screens with four desktops each and a Dock; its
-// state folder; its control socket; and, when there is a display server, the drawn Mission Control, the control
-// strip and a person's input taken into the event stream. The program reaches it only through the services of
-// `desktop()`, as it would reach the operating system.
+// state folder; its control socket; and, when there is a display server, the drawn Mission Control, the menu bar,
+// the control strip and a person's input taken into the event stream. The program reaches it only through the services
+// of `desktop()`, as it would reach the operating system.
 class DesktopHost : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<HardwareInput> m_hardwareInput;
     std::vector<std::unique_ptr<MissionControlWindow>> m_missionControlWindows;
     std::unique_ptr<ControlStripWindow> m_controlStrip;
+    std::unique_ptr<StatusBarWindow> m_statusBar;
 };
 
 } // namespace PlatformHost

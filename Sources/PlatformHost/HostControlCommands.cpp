@@ -182,6 +182,9 @@ void HostControlCommands::execute(const QJsonObject &request, const Reply &reply
         } else if (name == QLatin1String("windows")) {
             arguments.finish();
             reply(windows());
+        } else if (name == QLatin1String("status-items")) {
+            arguments.finish();
+            reply(statusItems());
         } else if (name == QLatin1String("opened-urls")) {
             arguments.finish();
             QJsonArray urls;
@@ -323,6 +326,29 @@ QJsonObject HostControlCommands::windows() const
         windows.append(entry);
     }
     return success({{QStringLiteral("windows"), windows}});
+}
+
+QJsonObject HostControlCommands::statusItems() const
+{
+    const StatusBar &bar = m_desktop.statusBar();
+    QJsonArray items;
+    for (const StatusItem *item : bar.items()) {
+        QJsonObject entry{
+            {QStringLiteral("hasButton"), item->button() != nullptr},
+            {QStringLiteral("geometry"), rectangle(bar.itemFrame(item))},
+        };
+        if (const StatusBarButton *button = item->button()) {
+            const QSizeF size = button->image().deviceIndependentSize();
+            entry.insert(QStringLiteral("accessibilityLabel"), button->accessibilityLabel());
+            entry.insert(QStringLiteral("toolTip"), button->toolTip());
+            entry.insert(QStringLiteral("imageSize"), QJsonArray{size.width(), size.height()});
+        }
+        items.append(entry);
+    }
+    return success({
+        {QStringLiteral("menuBar"), rectangle(bar.frame())},
+        {QStringLiteral("statusItems"), items},
+    });
 }
 
 } // namespace PlatformHost

@@ -19,6 +19,7 @@ class SimulatedDesktop;
 //   {"command": "remove-space", "display": D, "index": I}
 //   {"command": "thumbnails"}                      the thumbnails' frames while Mission Control is open
 //   {"command": "windows"}                         the process's visible top-level windows and their widgets
+//   {"command": "status-items"}                    the menu bar's status items: label, tool tip, image, frame
 //   {"command": "opened-urls"}                     the links the workspace opened, oldest first
 //   {"command": "click", "x": X, "y": Y}           a person's click, through every tap
 //   {"command": "type", "text": "…"}               a person's typing, one key stroke per user-perceived character
@@ -46,6 +47,7 @@ private:
     QJsonObject spaces() const;
     QJsonObject thumbnails() const;
     QJsonObject windows() const;
+    QJsonObject statusItems() const;
 
     SimulatedDesktop &m_desktop;
 };

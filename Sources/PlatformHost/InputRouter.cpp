@@ -1,5 +1,6 @@
 #include "PlatformHost/InputRouter.h"
 
+#include "PlatformHost/PopupWindows.h"
 #include "PlatformHost/SimulatedDesktop.h"
 #include "PlatformHost/WindowInput.h"
 
@@ -22,6 +23,13 @@ void InputRouter::route(const Event &event)
     QWindow *window = m_grabWindow;
     if (event.type == EventType::LeftMouseDown || !m_buttonDown) {
         target = targetAt(event.location, &window);
+    }
+    if (event.type == EventType::LeftMouseDown && PopupWindows::takePressOutside(event, window)) {
+        // Taken by our pop-up: its release goes nowhere either.
+        m_buttonDown = true;
+        m_grab = Target::Nothing;
+        m_grabWindow.clear();
+        return;
     }
     if (event.type == EventType::LeftMouseDown) {
         m_buttonDown = true;
@@ -49,6 +57,9 @@ InputRouter::Target InputRouter::targetAt(const QPointF &point, QWindow **window
     if (m_desktop.isMissionControlOpen()) {
         return Target::MissionControl;
     }
+    if (m_desktop.statusBar().frame().contains(point)) {
+        return Target::StatusBar;
+    }
     *window = application.windowAt(point);
     return *window ? Target::Window : Target::Nothing;
 }
@@ -56,6 +67,9 @@ InputRouter::Target InputRouter::targetAt(const QPointF &point, QWindow **window
 void InputRouter::press(Target target, QWindow *window)
 {
     Application &application = m_desktop.application();
+    if (target == Target::StatusBar) {
+        return;
+    }
     if (target != Target::Window) {
         application.resignActive();
         return;
@@ -89,6 +103,9 @@ void InputRouter::deliverMouse(Target target, QWindow *window, const Event &even
         if (m_desktop.isMissionControlOpen()) {
             m_desktop.missionControlInput().handleMouse(event);
         }
+        break;
+    case Target::StatusBar:
+        m_desktop.statusBar().handleMouse(event);
         break;
     case Target::Nothing:
         break;

@@ -123,6 +123,8 @@ struct Scenario
     bool processTrusted = true;
     // The Spaces inventory reports one entry "Main" (the first display's Spaces), as with shared Spaces.
     bool inventoryUsesMainIdentifier = false;
+    // False: every status item the menu bar makes comes without a button, so nothing can be shown or clicked there.
+    bool statusItemsHaveButtons = true;
     // Every opening of Mission Control gives every desktop a new accessibility identity (a fault: the platform
     // keeps them while the Dock runs).
     bool churnIdentities = false;

@@ -351,6 +351,7 @@ Scenario readScenario(const QJsonValue &value)
     scenario.processTrusted = reader.optional(QStringLiteral("processTrusted"), true, readBool);
     scenario.inventoryUsesMainIdentifier =
         reader.optional(QStringLiteral("inventoryUsesMainIdentifier"), false, readBool);
+    scenario.statusItemsHaveButtons = reader.optional(QStringLiteral("statusItemsHaveButtons"), true, readBool);
     scenario.churnIdentities = reader.optional(QStringLiteral("churnIdentities"), false, readBool);
     if (reader.has(QStringLiteral("applications"))) {
         const QJsonArray applications =

@@ -11,6 +11,7 @@
 #include "PlatformHost/MissionControlLayout.h"
 #include "PlatformHost/Scenario.h"
 #include "PlatformHost/Screens.h"
+#include "PlatformHost/StatusBar.h"
 #include "PlatformHost/WindowServer.h"
 #include "PlatformHost/Workspace.h"
 
@@ -86,6 +87,7 @@ public:
     Application &application() { return m_application; }
     Dock &dock() { return m_dock; }
     MissionControlInput &missionControlInput() { return m_missionControlInput; }
+    StatusBar &statusBar() { return m_statusBar; }
     Concurrency::Scheduler &scheduler() { return *m_scheduler; }
 
     // The live model, copied.
@@ -215,6 +217,7 @@ private:
     Application m_application{*this};
     Dock m_dock{*this};
     MissionControlInput m_missionControlInput{*this};
+    StatusBar m_statusBar{*this};
     InputRouter m_router{*this};
 };
 

@@ -3,12 +3,16 @@
 
 #include "QuilletKit/CrashReports/CrashCapturing.h"
 #include "QuilletKit/DesktopState/AppDesktopStateStore.h"
+#include "QuilletKit/MenuBar/CurrentDesktopMenuBarLabel.h"
+#include "QuilletKit/MenuBar/MenuBarPresenter.h"
 #include "QuilletKit/MenuBar/MenuBarPresenting.h"
+#include "QuilletKit/MenuBar/QuilletMenuBarView.h"
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Permissions/AccessibilityPermissionGateController.h"
 #include "QuilletKit/Runtime/AppRuntime.h"
 #include "QuilletKit/Runtime/AppUpdateController.h"
 #include "QuilletKit/Runtime/QuilletSession.h"
+#include "QuilletKit/System/SystemStatusBarAPI.h"
 
 #include "PlatformHost/Scenario.h"
 #include "PlatformHost/SimulatedDesktop.h"
@@ -32,7 +36,7 @@ namespace {
 struct Journal
 {
     QStringList events;
-    MenuBarContent menuBarContent;
+    std::optional<CurrentDesktopMenuBarLabel> menuBarLabel;
 };
 
 class RecordingCrashCapture final : public CrashCapturing
@@ -55,10 +59,10 @@ public:
         : m_journal(std::move(journal))
     {}
 
-    void start(const MenuBarContent &content) override
+    void start(const MenuBarViewFactory &, const CurrentDesktopMenuBarLabel &label) override
     {
         m_journal->events.append(QStringLiteral("menu bar up"));
-        m_journal->menuBarContent = content;
+        m_journal->menuBarLabel = label;
     }
     void stop() override { m_journal->events.append(QStringLiteral("menu bar down")); }
 
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void keepsItsFilesInTheUsersDataFolder();
     void startsTheMenuBarAfterTheSessionAndTheStartUpWorkAfterLaunching();
     void terminatingBeforeLaunchingFinishedStopsNothing();
+    void theMenuBarItemOpensThePopoverAndGoesAtTermination();
     void startAndStopLeaveNoWindowAndNoTimer_data();
     void startAndStopLeaveNoWindowAndNoTimer();
 
@@ -189,8 +194,9 @@ void tst_VerrowApp::startsTheMenuBarAfterTheSessionAndTheStartUpWorkAfterLaunchi
     QuilletSession *session = delegate.session();
     QVERIFY(session);
     QCOMPARE(m_journal->events, (QStringList{QStringLiteral("crash capture started"), QStringLiteral("menu bar up")}));
-    QCOMPARE(m_journal->menuBarContent.desktopStateStore, &session->desktopStateStore());
-    QCOMPARE(m_journal->menuBarContent.updateController, &session->updateController());
+    QVERIFY(m_journal->menuBarLabel);
+    QCOMPARE(&m_journal->menuBarLabel->store(), &session->desktopStateStore());
+    QCOMPARE(&m_journal->menuBarLabel->runtime(), &session->runtime());
     // The updater's start-up is still pending: it runs once launching has returned.
     QVERIFY(!session->updateController().unavailableMessage());
 
@@ -213,6 +219,35 @@ void tst_VerrowApp::terminatingBeforeLaunchingFinishedStopsNothing()
 
     QVERIFY(!delegate.session());
     QVERIFY(m_journal->events.isEmpty());
+}
+
+void tst_VerrowApp::theMenuBarItemOpensThePopoverAndGoesAtTermination()
+{
+    PlatformHost::SimulatedDesktop &desktop = *m_desktop;
+    Concurrency::Scheduler &scheduler = *m_scheduler;
+    VerrowApp app(VerrowApp::Platform{desktop, scheduler, *m_executor, nullptr, [&desktop, &scheduler] {
+                                          return std::make_unique<MenuBarPresenter>(
+                                              std::make_shared<SystemStatusBarAPI>(desktop), scheduler);
+                                      }});
+    VerrowDelegate delegate(app);
+    delegate.applicationDidFinishLaunching();
+    m_scheduler->advanceBy(1s);
+
+    PlatformHost::StatusBar &bar = m_desktop->statusBar();
+    QCOMPARE(bar.items().size(), 1);
+    QCOMPARE(bar.items().first()->button()->accessibilityLabel(), QStringLiteral("Verrow"));
+    m_desktop->events().simulate_click(bar.itemFrame(bar.items().first()).center());
+    m_scheduler->advanceBy(20ms);
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    const auto popover = std::find_if(widgets.cbegin(), widgets.cend(), [](const QWidget *widget) {
+        return widget->isVisible() && widget->windowTitle() == QStringLiteral("Verrow") &&
+               widget->findChild<QuilletMenuBarView *>();
+    });
+    QVERIFY(popover != widgets.cend());
+
+    delegate.applicationWillTerminate();
+    QVERIFY(bar.items().isEmpty());
+    QVERIFY(!(*popover)->isVisible());
 }
 
 void tst_VerrowApp::startAndStopLeaveNoWindowAndNoTimer_data()

@@ -1,24 +1,16 @@
 #pragma once
 
-namespace Corvane {
-class BrowserLaunching;
-} // namespace Corvane
+#include <QWidget>
+
+#include <functional>
+#include <memory>
 
 namespace QuilletKit {
 
-class AppDesktopStateStore;
-class AppRuntime;
-class AppUpdateController;
+class CurrentDesktopMenuBarLabel;
 
-// What the status item's label and its popover's pages are built over: they read these and call their operations.
-// None is owned here; all outlive the menu bar.
-struct MenuBarContent
-{
-    AppRuntime *runtime = nullptr;
-    AppDesktopStateStore *desktopStateStore = nullptr;
-    AppUpdateController *updateController = nullptr;
-    Corvane::BrowserLaunching *browser = nullptr;
-};
+// Builds the popover's root view; called at most once, when the menu bar comes up.
+using MenuBarViewFactory = std::function<std::unique_ptr<QWidget>()>;
 
 // The status item in the system's menu bar with its popover.
 class MenuBarPresenting
@@ -26,17 +18,18 @@ class MenuBarPresenting
 public:
     virtual ~MenuBarPresenting() = default;
 
-    // Puts the status item up over `content`; does nothing while one is up.
-    virtual void start(const MenuBarContent &content) = 0;
+    // Puts the status item up showing `label`, with the view `makeContent` builds in its popover; does nothing while
+    // one is up.
+    virtual void start(const MenuBarViewFactory &makeContent, const CurrentDesktopMenuBarLabel &label) = 0;
     // Closes the popover and takes the status item down; safe when nothing was started.
     virtual void stop() = 0;
 };
 
-// Shows nothing: what the session runs with until the program has a menu-bar item.
+// Shows nothing and builds no view: what tests and benchmarks run the session with.
 class NoOpMenuBarPresenter final : public MenuBarPresenting
 {
 public:
-    void start(const MenuBarContent &) override {}
+    void start(const MenuBarViewFactory &, const CurrentDesktopMenuBarLabel &) override {}
     void stop() override {}
 };
 
