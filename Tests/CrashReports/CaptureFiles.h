@@ -15,6 +15,22 @@
 // What the crash tests look at in the folders a crash leaves behind.
 namespace CaptureFiles {
 
+// Whether the process has a handler of its own for the signal, as the kernel reports it.
+inline bool catchesSignal(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            const quint64 mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            return (mask >> (signalNumber - 1)) & 1;
+        }
+    }
+    return false;
+}
+
 inline mode_t permissionsOf(const QString &path)
 {
     struct stat status = {};

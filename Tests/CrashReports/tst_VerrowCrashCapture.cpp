@@ -11,30 +11,12 @@
 
 #include <csignal>
 
+using CaptureFiles::catchesSignal;
 using CaptureFiles::permissionsOf;
 
-namespace {
-
-// Whether the process has a handler of its own for the signal, as the kernel reports it.
-bool catchesSignal(qint64 pid, int signalNumber)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:")) {
-            const quint64 mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
-            return (mask >> (signalNumber - 1)) & 1;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 // The program itself, started as a person starts it, with its folders in a temporary home: it arms capture at
-// launch, and a SIGSEGV from outside leaves one capture that the crash reporter can project.
+// launch, and a SIGSEGV from outside leaves one capture that the crash reporter can project. It runs as a copy with
+// no crash reporter beside it, so that nothing settles the writer folder before the test reads it.
 class tst_VerrowCrashCapture : public QObject
 {
     Q_OBJECT
@@ -58,10 +40,13 @@ void tst_VerrowCrashCapture::killedVerrowLeavesOneCapture()
     QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("bin")));
+    const QString program = home.filePath(QStringLiteral("bin/verrow"));
+    QVERIFY(QFile::copy(QStringLiteral(VERROW_PROGRAM), program));
     QProcess verrow;
     verrow.setProcessEnvironment(environment);
     verrow.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    verrow.start(QStringLiteral(VERROW_PROGRAM), QStringList());
+    verrow.start(program, QStringList());
     QVERIFY(verrow.waitForStarted(10000));
 
     const QString captureDirectory = home.filePath(QStringLiteral("data/com.harbrook.verrow/CrashCapture"));

@@ -36,7 +36,8 @@ CrashReportSharing::~CrashReportSharing() = default;
 
 QString CrashReportSharing::defaultReportDirectory()
 {
-    return productDataDirectory() + QStringLiteral("/CrashCapture/Reviewed");
+    // The folder the capture files fill: the same capture directory the main program writes.
+    return ProductIdentity::defaultCrashCaptureDirectoryPath() + QStringLiteral("/Reviewed");
 }
 
 QString CrashReportSharing::defaultStateDirectory()

@@ -1,0 +1,355 @@
+#include "QuilletKit/CrashReports/CrashCaptureFiles.h"
+
+#include "QuilletKit/CrashReports/CrashCaptureProjection.h"
+
+#include "CrashCapture/ReportLimits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QuilletKit {
+
+namespace {
+
+QString systemError(const QString &what, int error)
+{
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor)
+        : m_descriptor(descriptor)
+    {}
+    ~Descriptor()
+    {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+const QString invalidReport = QStringLiteral("The crash capture is not a valid report");
+
+// Reads one capture whole: never through a link, only a regular file of ours within the size limit, and only when
+// what was read is what the file held when it was looked at.
+std::optional<QByteArray> readCapture(const QString &path, QString *error)
+{
+    Descriptor file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        *error = invalidReport;
+        return std::nullopt;
+    }
+    struct stat status = {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::getuid() ||
+        status.st_size > CrashCaptureFiles::maximumCaptureSize) {
+        *error = invalidReport;
+        return std::nullopt;
+    }
+    QByteArray bytes(CrashCaptureFiles::maximumCaptureSize + 1, Qt::Uninitialized);
+    qsizetype total = 0;
+    while (total < bytes.size()) {
+        const ssize_t count = ::read(file.get(), bytes.data() + total, size_t(bytes.size() - total));
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            *error = systemError(QStringLiteral("The crash capture could not be read"), errno);
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        total += count;
+    }
+    if (total == 0 || total != status.st_size) {
+        *error = invalidReport;
+        return std::nullopt;
+    }
+    bytes.truncate(total);
+    return bytes;
+}
+
+bool makePrivateDirectory(const QString &path, QString *error)
+{
+    const QByteArray name = encoded(path);
+    if (::mkdir(name.constData(), 0700) == 0) {
+        // The umask may have taken bits away; a folder of crash files is ours alone either way.
+        if (::chmod(name.constData(), 0700) != 0) {
+            *error = systemError(QStringLiteral("The reviewed reports folder could not be made private"), errno);
+            return false;
+        }
+        return true;
+    }
+    struct stat status = {};
+    if (errno == EEXIST && ::lstat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return true;
+    }
+    *error = systemError(QStringLiteral("The reviewed reports folder could not be created"), errno);
+    return false;
+}
+
+// Writes `bytes` to a private temporary beside `output` and renames it over `output`, so a reader never sees half
+// a report; the file carries the capture's modification time.
+bool writeReport(const QString &output, const QByteArray &bytes, const timespec &modified, QString *error)
+{
+    const QFileInfo target(output);
+    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray temporaryName = encoded(temporary);
+    Descriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.get() < 0) {
+        *error = systemError(QStringLiteral("The capture JSON file could not be created"), errno);
+        return false;
+    }
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            *error = systemError(QStringLiteral("The capture JSON file could not be written"), errno);
+            ::unlink(temporaryName.constData());
+            return false;
+        }
+        written += count;
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    if (::fchmod(file.get(), 0600) != 0 || ::futimens(file.get(), times) != 0 || ::fsync(file.get()) != 0) {
+        *error = systemError(QStringLiteral("The capture JSON file's attributes could not be set"), errno);
+        ::unlink(temporaryName.constData());
+        return false;
+    }
+    if (::rename(temporaryName.constData(), encoded(output).constData()) != 0) {
+        *error = systemError(QStringLiteral("The capture JSON file could not be put in place"), errno);
+        ::unlink(temporaryName.constData());
+        return false;
+    }
+    return true;
+}
+
+bool isHidden(const std::filesystem::path &path)
+{
+    const std::string name = path.filename().string();
+    return !name.empty() && name.front() == '.';
+}
+
+} // namespace
+
+CrashCaptureFiles::CrashCaptureFiles(QString directory, std::shared_ptr<CrashWriterMonitor> writers,
+                                     Projection projection)
+    : m_directory(std::move(directory))
+    , m_writers(std::move(writers))
+    , m_projection(std::move(projection))
+{}
+
+CrashCaptureFiles::Projection CrashCaptureFiles::standardProjection()
+{
+    return Projection{QString::fromLatin1(::CrashCapture::reportExtension),
+                      [](const QByteArray &capture, QString *error) -> std::optional<QByteArray> {
+                          auto projected = CrashCaptureProjection::project(capture);
+                          if (const auto *failure = std::get_if<CrashCaptureProjection::Failure>(&projected)) {
+                              *error = CrashCaptureProjection::description(*failure);
+                              return std::nullopt;
+                          }
+                          return std::get<QByteArray>(std::move(projected));
+                      }};
+}
+
+QString CrashCaptureFiles::reviewedDirectory() const
+{
+    return m_directory + QStringLiteral("/Reviewed");
+}
+
+std::optional<pid_t> CrashCaptureFiles::writerProcess(const QString &name)
+{
+    const qsizetype hyphen = name.indexOf(QLatin1Char('-'));
+    if (hyphen <= 0) {
+        return std::nullopt;
+    }
+    QStringView digits = QStringView(name).first(hyphen);
+    if (digits.startsWith(QLatin1Char('+'))) {
+        digits = digits.sliced(1);
+    }
+    if (digits.isEmpty()) {
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (const QChar character : digits) {
+        if (character < QLatin1Char('0') || character > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+        value = value * 10 + (character.unicode() - '0');
+        if (value > std::numeric_limits<qint32>::max()) {
+            return std::nullopt;
+        }
+    }
+    if (value <= 0) {
+        return std::nullopt;
+    }
+    return pid_t(value);
+}
+
+std::optional<std::vector<CrashCaptureFiles::Entry>> CrashCaptureFiles::writerEntries(QString *error) const
+{
+    std::vector<Entry> entries;
+    const QByteArray path = encoded(m_directory);
+    struct stat status = {};
+    if (::lstat(path.constData(), &status) != 0 && errno == ENOENT) {
+        return entries;
+    }
+    DIR *listing = ::opendir(path.constData());
+    if (listing == nullptr) {
+        *error = systemError(QStringLiteral("The crash capture folder could not be listed"), errno);
+        return std::nullopt;
+    }
+    while (const dirent *entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.startsWith(QLatin1Char('.'))) {
+            continue;
+        }
+        if (const auto pid = writerProcess(name)) {
+            entries.push_back({name, *pid});
+        }
+    }
+    ::closedir(listing);
+    return entries;
+}
+
+CrashCaptureFiles::Outcome CrashCaptureFiles::whenRunningWritersExit(const std::function<void()> &handler) const
+{
+    Outcome outcome;
+    const auto entries = writerEntries(&outcome.error);
+    if (!entries) {
+        return outcome;
+    }
+    for (const Entry &entry : *entries) {
+        if (m_writers->isRunning(entry.pid)) {
+            m_writers->whenExits(entry.pid, handler);
+            outcome.value = true;
+        }
+    }
+    return outcome;
+}
+
+CrashCaptureFiles::Outcome CrashCaptureFiles::prepareCompletedReports() const
+{
+    Outcome outcome;
+    const auto entries = writerEntries(&outcome.error);
+    if (!entries) {
+        return outcome;
+    }
+    const auto remember = [&outcome](const QString &error) {
+        if (outcome.error.isEmpty()) {
+            outcome.error = error;
+        }
+    };
+    for (const Entry &entry : *entries) {
+        if (m_writers->isRunning(entry.pid)) {
+            continue;
+        }
+        const QString writer = m_directory + QLatin1Char('/') + entry.name;
+        struct stat status = {};
+        if (::lstat(encoded(writer).constData(), &status) != 0) {
+            remember(systemError(QStringLiteral("A crash capture writer could not be examined"), errno));
+            continue;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            // Never followed and never removed: whatever it points at is not ours to settle.
+            continue;
+        }
+        const QString output = reviewedDirectory() + QStringLiteral("/Verrow-") + entry.name + QStringLiteral(".json");
+        struct stat existing = {};
+        if (::lstat(encoded(output).constData(), &existing) != 0) {
+            QString error;
+            const bool wrote = project(writer, output, &error);
+            if (!error.isEmpty()) {
+                // This writer stays for a later pass; the ones after it settle now.
+                remember(error);
+                continue;
+            }
+            outcome.value = outcome.value || wrote;
+        }
+        std::error_code removal;
+        // remove_all removes symbolic links below the folder, never what they point at.
+        std::filesystem::remove_all(std::filesystem::path(encoded(writer).toStdString()), removal);
+        if (removal) {
+            remember(QStringLiteral("A crash capture writer folder could not be removed: ") +
+                     QString::fromStdString(removal.message()));
+        }
+    }
+    return outcome;
+}
+
+bool CrashCaptureFiles::project(const QString &writer, const QString &output, QString *error) const
+{
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    fs::recursive_directory_iterator items(fs::path(encoded(writer).toStdString()),
+                                           fs::directory_options::skip_permission_denied, failure);
+    if (failure) {
+        return false;
+    }
+    const std::string extension = "." + m_projection.reportExtension.toStdString();
+    bool wrote = false;
+    for (; items != fs::recursive_directory_iterator(); items.increment(failure)) {
+        if (failure) {
+            break;
+        }
+        const fs::directory_entry &item = *items;
+        if (isHidden(item.path())) {
+            items.disable_recursion_pending();
+            continue;
+        }
+        struct stat status = {};
+        if (::lstat(item.path().c_str(), &status) != 0) {
+            *error = systemError(QStringLiteral("A crash capture could not be examined"), errno);
+            return wrote;
+        }
+        if (S_ISLNK(status.st_mode) || !S_ISREG(status.st_mode) || item.path().extension() != extension ||
+            status.st_size < 1 || status.st_size > maximumCaptureSize) {
+            continue;
+        }
+        const auto capture = readCapture(QFile::decodeName(item.path().c_str()), error);
+        if (!capture) {
+            return wrote;
+        }
+        const auto json = m_projection.project(*capture, error);
+        if (!json) {
+            if (error->isEmpty()) {
+                *error = invalidReport;
+            }
+            return wrote;
+        }
+        if (!makePrivateDirectory(reviewedDirectory(), error) || !writeReport(output, *json, status.st_mtim, error)) {
+            return wrote;
+        }
+        wrote = true;
+    }
+    return wrote;
+}
+
+} // namespace QuilletKit

@@ -1,0 +1,130 @@
+#include "QuilletKit/CrashReports/SystemCrashWriterKernel.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace QuilletKit {
+
+namespace {
+
+constexpr Concurrency::Duration pollInterval = std::chrono::seconds(1);
+
+int openProcessDescriptor(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    Q_UNUSED(pid);
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+} // namespace
+
+struct SystemCrashWriterKernel::Watch
+{
+    std::function<void()> handler;
+    int descriptor = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    Concurrency::TaskHandle poll;
+
+    ~Watch()
+    {
+        poll.cancel();
+        notifier.reset();
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+};
+
+SystemCrashWriterKernel::SystemCrashWriterKernel(Concurrency::Scheduler &scheduler, ExitWatch exitWatch,
+                                                 QObject *parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_exitWatch(exitWatch)
+{}
+
+SystemCrashWriterKernel::~SystemCrashWriterKernel() = default;
+
+bool SystemCrashWriterKernel::processExists(pid_t pid)
+{
+    if (pid <= 0) {
+        return false;
+    }
+    if (::kill(pid, 0) != 0) {
+        // Another user's process answers EPERM: it exists, and it is not ours to settle.
+        return errno != ESRCH;
+    }
+    return !isZombie(pid);
+}
+
+bool SystemCrashWriterKernel::isZombie(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // "pid (name) S …": the name may hold spaces and parentheses, so the state follows the last ')'.
+    const QByteArray line = stat.read(4096);
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && line.at(close + 2) == 'Z';
+}
+
+void SystemCrashWriterKernel::observeExit(pid_t pid, std::function<void()> handler)
+{
+    auto watch = std::make_unique<Watch>();
+    watch->handler = std::move(handler);
+
+    if (m_exitWatch == ExitWatch::processDescriptor) {
+        watch->descriptor = openProcessDescriptor(pid);
+    } else {
+        errno = ENOSYS;
+    }
+    if (watch->descriptor >= 0) {
+        watch->notifier = std::make_unique<QSocketNotifier>(watch->descriptor, QSocketNotifier::Read);
+        connect(watch->notifier.get(), &QSocketNotifier::activated, this, [this, pid] { fire(pid); });
+    } else if (errno == ESRCH) {
+        // Gone before the watch began: report the end on the next turn, never from inside this call.
+        watch->poll = m_scheduler.post([this, pid] { fire(pid); });
+    } else {
+        // ENOSYS or EPERM (an old kernel, a sandbox): test the process instead.
+        watch->poll = m_scheduler.after(pollInterval, [this, pid] { pollLater(pid); });
+    }
+    m_exitSources[pid] = std::move(watch);
+}
+
+void SystemCrashWriterKernel::pollLater(pid_t pid)
+{
+    const auto found = m_exitSources.find(pid);
+    if (found == m_exitSources.end()) {
+        return;
+    }
+    if (!processExists(pid)) {
+        fire(pid);
+        return;
+    }
+    found->second->poll = m_scheduler.after(pollInterval, [this, pid] { pollLater(pid); });
+}
+
+void SystemCrashWriterKernel::fire(pid_t pid)
+{
+    const auto found = m_exitSources.find(pid);
+    if (found == m_exitSources.end()) {
+        return;
+    }
+    // The watch fires once: take it out before the handler can watch the same process again.
+    std::unique_ptr<Watch> watch = std::move(found->second);
+    m_exitSources.erase(found);
+    const std::function<void()> handler = std::move(watch->handler);
+    watch.reset();
+    handler();
+}
+
+} // namespace QuilletKit
