@@ -50,6 +50,7 @@ private Q_SLOTS:
     void findsTheNewestUnsharedReport();
     void candidates_data();
     void candidates();
+    void cutOffsBeyondTheFileTimeRange();
     void unsafeReports_data();
     void unsafeReports();
     void countsEveryVisibleEntry();
@@ -161,6 +162,16 @@ void tst_CrashReportFiles::candidates()
 
     const QString found = outcome(files(cutOff).latestUnshared());
     QCOMPARE(found.startsWith(QLatin1String("found ")) ? found.mid(6) : found, expected);
+}
+
+void tst_CrashReportFiles::cutOffsBeyondTheFileTimeRange()
+{
+    writeReport(QStringLiteral("Verrow-a.json"), taggedReport(QStringLiteral("Verrow-a.json")), baseTime);
+    const QDateTime distantPast(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const QDateTime distantFuture(QDate(9999, 12, 31), QTime(0, 0), QTimeZone::utc());
+
+    QCOMPARE(outcome(files(distantPast).latestUnshared()), QStringLiteral("found Verrow-a.json"));
+    QCOMPARE(outcome(files(distantFuture).latestUnshared()), QStringLiteral("none"));
 }
 
 void tst_CrashReportFiles::unsafeReports_data()

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,21 @@ qint64 nanoseconds(const struct timespec &time)
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+// A cut-off far before or after what nanoseconds since the epoch can hold (about 1677 to 2262) stands at that
+// range's end: every file time lies inside it.
+qint64 nanosecondsSinceEpoch(const QDateTime &time)
+{
+    constexpr qint64 perMillisecond = 1000000;
+    const qint64 milliseconds = time.toMSecsSinceEpoch();
+    if (milliseconds > std::numeric_limits<qint64>::max() / perMillisecond) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (milliseconds < std::numeric_limits<qint64>::min() / perMillisecond) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return milliseconds * perMillisecond;
+}
+
 struct Candidate
 {
     QString path;
@@ -127,8 +143,7 @@ CrashReportResult<std::optional<PreparedReport>> CrashReportFiles::latestUnshare
         return std::optional<PreparedReport>();
     }
     const std::optional<qint64> cutOff =
-        m_reportsCreatedAfter ? std::optional<qint64>(m_reportsCreatedAfter->toMSecsSinceEpoch() * 1000000)
-                              : std::nullopt;
+        m_reportsCreatedAfter ? std::optional<qint64>(nanosecondsSinceEpoch(*m_reportsCreatedAfter)) : std::nullopt;
     std::vector<Candidate> candidates;
     int entries = 0;
     while (const dirent *entry = ::readdir(folder.get())) {
