@@ -313,7 +313,7 @@ bool CrashCaptureFiles::project(const QString &writer, const QString &output, QS
     if (failure) {
         return false;
     }
-    const std::string extension = "." + m_projection.reportExtension.toStdString();
+    const std::string extension = QStringLiteral(".%1").arg(m_projection.reportExtension).toStdString();
     bool wrote = false;
     for (; items != fs::recursive_directory_iterator(); items.increment(failure)) {
         if (failure) {

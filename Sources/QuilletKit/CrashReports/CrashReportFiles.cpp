@@ -142,8 +142,8 @@ CrashReportResult<std::optional<PreparedReport>> CrashReportFiles::latestUnshare
     if (!folder) {
         return std::optional<PreparedReport>();
     }
-    const std::optional<qint64> cutOff =
-        m_reportsCreatedAfter ? std::optional<qint64>(nanosecondsSinceEpoch(*m_reportsCreatedAfter)) : std::nullopt;
+    const qint64 cutOff =
+        m_reportsCreatedAfter ? nanosecondsSinceEpoch(*m_reportsCreatedAfter) : std::numeric_limits<qint64>::min();
     std::vector<Candidate> candidates;
     int entries = 0;
     while (const dirent *entry = ::readdir(folder.get())) {
@@ -165,7 +165,7 @@ CrashReportResult<std::optional<PreparedReport>> CrashReportFiles::latestUnshare
             return CrashReportError::fromErrno(QStringLiteral("Cannot read the date of ") + path);
         }
         const qint64 modified = nanoseconds(status.st_mtim);
-        if (!cutOff || modified >= *cutOff) {
+        if (modified >= cutOff) {
             candidates.push_back({path, name, modified});
         }
     }
