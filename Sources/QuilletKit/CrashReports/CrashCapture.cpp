@@ -1,20 +1,17 @@
 #include "QuilletKit/CrashReports/CrashCapture.h"
 
 #include "QuilletKit/CrashReports/CrashReporterHelperLauncher.h"
+#include "QuilletKit/CrashReports/PrivateFiles.h"
 #include "QuilletKit/CrashReports/SystemCrashRecorderAPI.h"
 #include "QuilletKit/Platform/Degradation.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QUuid>
 
-#include <cerrno>
 #include <cstring>
 #include <optional>
-
-#include <sys/stat.h>
 
 namespace QuilletKit {
 
@@ -26,37 +23,20 @@ const Degradation::Boundary &captureBoundary()
     return boundary;
 }
 
-// Creates `path` and whatever folders above it are missing, each with exactly 0700 whatever the umask; folders that
-// exist already are left as they are. The last folder must be new. Answers the failure's text.
+// Creates `path` and whatever folders above it are missing, each private to the user; the last folder must be new.
+// Answers the failure's text.
 std::optional<QString> createPrivateFolders(const QString &path)
 {
     if (!QDir::isAbsolutePath(path)) {
         return QStringLiteral("The folder %1 is not an absolute path").arg(path);
     }
-    const QStringList components = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString prefix;
-    for (qsizetype i = 0; i < components.size(); ++i) {
-        prefix += QLatin1Char('/') + components[i];
-        const QByteArray native = QFile::encodeName(prefix);
-        const bool last = i == components.size() - 1;
-        if (::mkdir(native.constData(), 0700) == 0) {
-            if (::chmod(native.constData(), 0700) != 0) {
-                return QStringLiteral("The folder %1 could not be made private: %2")
-                    .arg(prefix, QString::fromLocal8Bit(std::strerror(errno)));
-            }
-            continue;
-        }
-        int error = errno;
-        struct stat status = {};
-        if (error == EEXIST && ::stat(native.constData(), &status) == 0 && !S_ISDIR(status.st_mode)) {
-            error = ENOTDIR;
-        }
-        if (error != EEXIST || last) {
-            return QStringLiteral("The folder %1 could not be created: %2")
-                .arg(prefix, QString::fromLocal8Bit(std::strerror(error)));
-        }
+    const auto failure = PrivateFiles::createFolders(path, PrivateFiles::LastFolder::mustBeNew);
+    if (!failure) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return (failure->protecting ? QStringLiteral("The folder %1 could not be made private: %2")
+                                : QStringLiteral("The folder %1 could not be created: %2"))
+        .arg(failure->folder, QString::fromLocal8Bit(std::strerror(failure->error)));
 }
 
 } // namespace

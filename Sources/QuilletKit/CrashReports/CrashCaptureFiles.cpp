@@ -1,6 +1,7 @@
 #include "QuilletKit/CrashReports/CrashCaptureFiles.h"
 
 #include "QuilletKit/CrashReports/CrashCaptureProjection.h"
+#include "QuilletKit/CrashReports/PrivateFiles.h"
 
 #include "CrashCapture/ReportLimits.h"
 
@@ -20,6 +21,8 @@ namespace QuilletKit {
 
 namespace {
 
+using PrivateFiles::Descriptor;
+
 QString systemError(const QString &what, int error)
 {
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
@@ -30,27 +33,6 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor)
-        : m_descriptor(descriptor)
-    {}
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
-
 const QString invalidReport = QStringLiteral("The crash capture is not a valid report");
 
 // Reads one capture whole: never through a link, only a regular file of ours within the size limit, and only when
@@ -58,7 +40,7 @@ const QString invalidReport = QStringLiteral("The crash capture is not a valid r
 std::optional<QByteArray> readCapture(const QString &path, QString *error)
 {
     Descriptor file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) {
+    if (!file.isValid()) {
         *error = invalidReport;
         return std::nullopt;
     }
@@ -68,47 +50,28 @@ std::optional<QByteArray> readCapture(const QString &path, QString *error)
         *error = invalidReport;
         return std::nullopt;
     }
-    QByteArray bytes(CrashCaptureFiles::maximumCaptureSize + 1, Qt::Uninitialized);
-    qsizetype total = 0;
-    while (total < bytes.size()) {
-        const ssize_t count = ::read(file.get(), bytes.data() + total, size_t(bytes.size() - total));
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *error = systemError(QStringLiteral("The crash capture could not be read"), errno);
-            return std::nullopt;
-        }
-        if (count == 0) {
-            break;
-        }
-        total += count;
+    std::optional<QByteArray> bytes = PrivateFiles::readAtMost(file.get(), CrashCaptureFiles::maximumCaptureSize);
+    if (!bytes) {
+        *error = systemError(QStringLiteral("The crash capture could not be read"), errno);
+        return std::nullopt;
     }
-    if (total == 0 || total != status.st_size) {
+    if (bytes->isEmpty() || bytes->size() != status.st_size) {
         *error = invalidReport;
         return std::nullopt;
     }
-    bytes.truncate(total);
     return bytes;
 }
 
 bool makePrivateDirectory(const QString &path, QString *error)
 {
-    const QByteArray name = encoded(path);
-    if (::mkdir(name.constData(), 0700) == 0) {
-        // The umask may have taken bits away; a folder of crash files is ours alone either way.
-        if (::chmod(name.constData(), 0700) != 0) {
-            *error = systemError(QStringLiteral("The reviewed reports folder could not be made private"), errno);
-            return false;
-        }
-        return true;
+    if (const auto failure = PrivateFiles::createFolders(path)) {
+        *error =
+            systemError(failure->protecting ? QStringLiteral("The reviewed reports folder could not be made private")
+                                            : QStringLiteral("The reviewed reports folder could not be created"),
+                        failure->error);
+        return false;
     }
-    struct stat status = {};
-    if (errno == EEXIST && ::lstat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        return true;
-    }
-    *error = systemError(QStringLiteral("The reviewed reports folder could not be created"), errno);
-    return false;
+    return true;
 }
 
 // Writes `bytes` to a private temporary beside `output` and renames it over `output`, so a reader never sees half
@@ -120,22 +83,14 @@ bool writeReport(const QString &output, const QByteArray &bytes, const timespec 
                               QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QByteArray temporaryName = encoded(temporary);
     Descriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.get() < 0) {
+    if (!file.isValid()) {
         *error = systemError(QStringLiteral("The capture JSON file could not be created"), errno);
         return false;
     }
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            *error = systemError(QStringLiteral("The capture JSON file could not be written"), errno);
-            ::unlink(temporaryName.constData());
-            return false;
-        }
-        written += count;
+    if (!PrivateFiles::writeAll(file.get(), bytes)) {
+        *error = systemError(QStringLiteral("The capture JSON file could not be written"), errno);
+        ::unlink(temporaryName.constData());
+        return false;
     }
     const timespec times[2] = {{0, UTIME_OMIT}, modified};
     if (::fchmod(file.get(), 0600) != 0 || ::futimens(file.get(), times) != 0 || ::fsync(file.get()) != 0) {

@@ -1,6 +1,7 @@
 #include "QuilletKit/CrashReports/CrashReportFiles.h"
 
 #include "QuilletKit/CrashReports/CrashReportProjection.h"
+#include "QuilletKit/CrashReports/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,34 +24,7 @@ namespace QuilletKit {
 
 namespace {
 
-// Closes a descriptor on every way out; a failing close changes nothing for a reader.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    // Closes now and tells whether the close succeeded (what was written may only fail here).
-    bool close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
+using PrivateFiles::Descriptor;
 
 QByteArray nativePath(const QString &path)
 {
@@ -97,24 +72,17 @@ struct Candidate
     qint64 modified;
 };
 
+CrashReportError folderError(const PrivateFiles::FolderFailure &failure)
+{
+    return CrashReportError::system(QStringLiteral("Cannot create ") + failure.folder + QStringLiteral(": ") +
+                                    QString::fromLocal8Bit(std::strerror(failure.error)));
+}
+
 // Creates `path` and its missing parents as private folders; folders already there are left as they are.
 CrashReportStatus makePrivatePath(const QString &path)
 {
-    const QString clean = QDir::cleanPath(path);
-    qsizetype next = clean.startsWith(QLatin1Char('/')) ? 1 : 0;
-    while (next <= clean.size()) {
-        qsizetype slash = clean.indexOf(QLatin1Char('/'), next);
-        if (slash < 0) {
-            slash = clean.size();
-        }
-        const QByteArray prefix = nativePath(clean.first(slash));
-        if (::mkdir(prefix.constData(), 0700) == 0) {
-            // Exactly 0700, whatever bits the umask took away.
-            ::chmod(prefix.constData(), 0700);
-        } else if (errno != EEXIST) {
-            return CrashReportError::fromErrno(QStringLiteral("Cannot create ") + clean.first(slash));
-        }
-        next = slash + 1;
+    if (const auto failure = PrivateFiles::createFolders(path)) {
+        return folderError(*failure);
     }
     return std::nullopt;
 }
@@ -220,40 +188,25 @@ CrashReportResult<QByteArray> CrashReportFiles::readRaw(const QString &path)
     if (status.st_size > maximumReportBytes) {
         return CrashReportFailure::oversized;
     }
-    QByteArray data;
-    while (true) {
-        // Never asks for more than one byte past the limit, whatever the file claims.
-        const qsizetype start = data.size();
-        const qsizetype wanted = std::min<qsizetype>(readChunkBytes, maximumReportBytes + 1 - start);
-        data.resize(start + wanted);
-        const ssize_t count = ::read(file.get(), data.data() + start, size_t(wanted));
-        if (count < 0) {
-            if (errno == EINTR) {
-                data.resize(start);
-                continue;
-            }
-            return CrashReportError::fromErrno(QStringLiteral("Cannot read ") + path);
-        }
-        data.resize(start + count);
-        if (count == 0) {
-            break;
-        }
-        if (data.size() > maximumReportBytes) {
-            return CrashReportFailure::oversized;
-        }
+    // Never reads more than one byte past the limit, whatever the file claims.
+    std::optional<QByteArray> data = PrivateFiles::readAtMost(file.get(), maximumReportBytes);
+    if (!data) {
+        return CrashReportError::fromErrno(QStringLiteral("Cannot read ") + path);
     }
-    return data;
+    if (data->size() > maximumReportBytes) {
+        return CrashReportFailure::oversized;
+    }
+    return std::move(*data);
 }
 
 CrashReportResult<QString> CrashReportFiles::stage(const PreparedReport &report) const
 {
     const QString folder =
         joined(m_temporaryDirectory, stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    // A new folder every time: mkdir refuses one that exists, so nothing is ever reused.
-    if (::mkdir(nativePath(folder).constData(), 0700) != 0) {
-        return CrashReportError::fromErrno(QStringLiteral("Cannot create ") + folder);
+    // A new folder every time: one that exists is refused, so nothing is ever reused.
+    if (const auto failure = PrivateFiles::createFolder(folder)) {
+        return folderError(*failure);
     }
-    ::chmod(nativePath(folder).constData(), 0700);
 
     const QString path = joined(folder, stagedFileName);
     const auto failed = [&folder](const QString &operation) {
@@ -268,20 +221,7 @@ CrashReportResult<QString> CrashReportFiles::stage(const PreparedReport &report)
     if (::fchmod(file.get(), 0600) != 0) {
         return failed(QStringLiteral("Cannot protect ") + path);
     }
-    const char *bytes = report.data.constData();
-    qsizetype left = report.data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(file.get(), bytes, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return failed(QStringLiteral("Cannot write ") + path);
-        }
-        bytes += written;
-        left -= written;
-    }
-    if (!file.close()) {
+    if (!PrivateFiles::writeAll(file.get(), report.data) || !file.close()) {
         return failed(QStringLiteral("Cannot write ") + path);
     }
     return path;

@@ -32,7 +32,6 @@ public:
     static constexpr int maximumEntries = 512;
     static constexpr qint64 maximumReportBytes = 2 * 1024 * 1024;
     static constexpr qint64 maximumBytesPerSearch = 8 * 1024 * 1024;
-    static constexpr qint64 readChunkBytes = 64 * 1024;
 
     inline static const QString reportPrefix = QStringLiteral("Verrow-");
     inline static const QString stagingPrefix = QStringLiteral("Verrow-sharing-");
