@@ -1,10 +1,11 @@
 #include "Corvane/AutostartEntry.h"
 
+#include "AtomicFile/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Corvane {
@@ -143,11 +144,9 @@ bool AutostartEntry::write(QString *error) const
         *error = QStringLiteral("Cannot create the autostart folder: ") + folder;
         return false;
     }
-    QSaveFile file(entryPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entryContents(m_applicationName, m_executablePath)) < 0 ||
-        !file.commit()) {
-        *error =
-            QStringLiteral("Cannot write the autostart entry ") + entryPath + QStringLiteral(": ") + file.errorString();
+    // Never through a link: one put there since the check above is replaced, not followed.
+    if (const auto failure = AtomicFile::replace(entryPath, entryContents(m_applicationName, m_executablePath))) {
+        *error = failure->description();
         return false;
     }
     return true;

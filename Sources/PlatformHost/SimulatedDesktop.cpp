@@ -2,6 +2,7 @@
 
 #include "PlatformHost/Geometry.h"
 
+#include "AtomicFile/AtomicFile.h"
 #include "Concurrency/QtScheduler.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QThread>
 
 namespace PlatformHost {
@@ -657,14 +657,8 @@ void SimulatedDesktop::touchSpacesPreferences()
                                     {QStringLiteral("Spaces"), spaces}});
     }
     // Written by replacement, as preference files are, so that the folder sees an entry change.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcHost) << "Cannot write" << path << file.errorString();
-        return;
-    }
-    file.write(QJsonDocument(displays).toJson());
-    if (!file.commit()) {
-        qCWarning(lcHost) << "Cannot write" << path << file.errorString();
+    if (const auto failure = AtomicFile::replace(path, QJsonDocument(displays).toJson())) {
+        qCWarning(lcHost).noquote() << failure->description();
     }
 }
 

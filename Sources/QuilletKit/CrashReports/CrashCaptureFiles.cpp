@@ -3,11 +3,11 @@
 #include "QuilletKit/CrashReports/CrashCaptureProjection.h"
 #include "QuilletKit/CrashReports/PrivateFiles.h"
 
+#include "AtomicFile/AtomicFile.h"
 #include "CrashCapture/ReportLimits.h"
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -74,33 +74,15 @@ bool makePrivateDirectory(const QString &path, QString *error)
     return true;
 }
 
-// Writes `bytes` to a private temporary beside `output` and renames it over `output`, so a reader never sees half
-// a report; the file carries the capture's modification time.
+// Replaces `output` whole with a private file, so a reader never sees half a report; the file carries the
+// capture's modification time.
 bool writeReport(const QString &output, const QByteArray &bytes, const timespec &modified, QString *error)
 {
-    const QFileInfo target(output);
-    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QByteArray temporaryName = encoded(temporary);
-    Descriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.isValid()) {
-        *error = systemError(QStringLiteral("The capture JSON file could not be created"), errno);
-        return false;
-    }
-    if (!PrivateFiles::writeAll(file.get(), bytes)) {
-        *error = systemError(QStringLiteral("The capture JSON file could not be written"), errno);
-        ::unlink(temporaryName.constData());
-        return false;
-    }
-    const timespec times[2] = {{0, UTIME_OMIT}, modified};
-    if (::fchmod(file.get(), 0600) != 0 || ::futimens(file.get(), times) != 0 || ::fsync(file.get()) != 0) {
-        *error = systemError(QStringLiteral("The capture JSON file's attributes could not be set"), errno);
-        ::unlink(temporaryName.constData());
-        return false;
-    }
-    if (::rename(temporaryName.constData(), encoded(output).constData()) != 0) {
-        *error = systemError(QStringLiteral("The capture JSON file could not be put in place"), errno);
-        ::unlink(temporaryName.constData());
+    AtomicFile::Options options;
+    options.permissions = 0600;
+    options.modified = modified;
+    if (const auto failure = AtomicFile::replace(output, bytes, options)) {
+        *error = QStringLiteral("The capture JSON file could not be written: ") + failure->description();
         return false;
     }
     return true;

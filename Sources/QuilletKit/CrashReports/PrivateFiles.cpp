@@ -1,5 +1,7 @@
 #include "QuilletKit/CrashReports/PrivateFiles.h"
 
+#include "AtomicFile/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -89,20 +91,7 @@ std::optional<QByteArray> readAtMost(int descriptor, qint64 limit)
 
 bool writeAll(int descriptor, const QByteArray &bytes)
 {
-    const char *next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, next, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        next += written;
-        left -= written;
-    }
-    return true;
+    return AtomicFile::writeAll(descriptor, bytes);
 }
 
 } // namespace QuilletKit::PrivateFiles

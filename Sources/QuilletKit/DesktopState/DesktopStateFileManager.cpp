@@ -2,13 +2,13 @@
 
 #include "QuilletKit/DesktopState/StubbedDesktopStateFileManager.h"
 
+#include "AtomicFile/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 
-#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -19,15 +19,7 @@ namespace QuilletKit {
 
 bool DesktopStateFileManager::isTemporaryName(const QString &path, const QString &name)
 {
-    // QSaveFile names its temporary after the file, with a dot and six random ASCII letters or digits.
-    const QString fileName = QFileInfo(path).fileName();
-    if (name.size() != fileName.size() + 7 || !name.startsWith(fileName) || name.at(fileName.size()) != u'.') {
-        return false;
-    }
-    const QStringView suffix = QStringView(name).mid(fileName.size() + 1);
-    return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    });
+    return AtomicFile::isTemporaryName(path, name);
 }
 
 std::shared_ptr<DesktopStateFileManager> DesktopStateFileManager::createSystem()
@@ -90,15 +82,10 @@ bool SystemDesktopStateFileManager::createDirectory(const QString &path)
 
 bool SystemDesktopStateFileManager::writeAtomically(const QString &path, const QByteArray &contents)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A link the user put at the state file keeps pointing at the file that holds the names.
+    AtomicFile::Options options;
+    options.followLinks = true;
+    return !AtomicFile::replace(path, contents, options);
 }
 
 bool SystemDesktopStateFileManager::removeFile(const QString &path)

@@ -27,7 +27,8 @@ public:
     virtual std::optional<QByteArray> contents(const QString &path, qint64 maximumSize) const = 0;
     // With intermediate folders; an existing folder is fine.
     virtual bool createDirectory(const QString &path) = 0;
-    // Replaces the file in one step: a reader sees the old file or the new one, never a part.
+    // Replaces the file in one step: a reader sees the old file or the new one, never a part. False when any step
+    // fails, a write the disk refused included; the file is then left as it was.
     virtual bool writeAtomically(const QString &path, const QByteArray &contents) = 0;
     // Removes a file; never a folder.
     virtual bool removeFile(const QString &path) = 0;

@@ -1,60 +1,54 @@
 #include "QuilletKit/Platform/UserDefaults.h"
 
-#include "QuilletKit/Platform/Degradation.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
 
+#include "AtomicFile/AtomicFile.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace QuilletKit {
 
 namespace {
 
-bool readJson(QIODevice &device, QSettings::SettingsMap &map)
+// The settings in the file: none when there is no file or it is empty, nothing when it cannot be read or holds
+// something other than a JSON object. Each value keeps its JSON type (a Boolean stays a bool).
+std::optional<QVariantMap> readSettings(const QString &path)
 {
-    const QByteArray contents = device.readAll();
+    QFile file(path);
+    if (!file.exists()) {
+        return QVariantMap();
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray contents = file.readAll();
     if (contents.trimmed().isEmpty()) {
-        return true;
+        return QVariantMap();
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return false;
+        return std::nullopt;
     }
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        map.insert(it.key(), it.value().toVariant());
-    }
-    return true;
-}
-
-bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
-{
-    QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        object.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    }
-    return device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) >= 0;
-}
-
-QSettings::Format jsonFormat()
-{
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
-    return format;
+    return document.object().toVariantMap();
 }
 
 } // namespace
 
 JsonFileUserDefaults::JsonFileUserDefaults(const QString &filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, jsonFormat()))
+    : m_boundary(QStringLiteral("UserDefaults"))
+    , m_filePath(filePath)
 {
-    if (m_settings->status() == QSettings::FormatError) {
-        Degradation::boundary(QStringLiteral("UserDefaults"))
-            .report(QStringLiteral("Settings file %1 is not a JSON object; every setting keeps its default")
-                        .arg(QDir::toNativeSeparators(filePath)));
+    if (const std::optional<QVariantMap> stored = readSettings(filePath)) {
+        m_values = *stored;
+    } else {
+        m_boundary.report(QStringLiteral("Settings file %1 is not a JSON object; every setting keeps its default")
+                              .arg(QDir::toNativeSeparators(filePath)));
     }
 }
 
@@ -70,19 +64,49 @@ QString JsonFileUserDefaults::defaultFilePath()
 
 QVariant JsonFileUserDefaults::value(const QString &key) const
 {
-    return m_settings->value(key);
+    return m_values.value(key);
 }
 
 void JsonFileUserDefaults::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(key, value);
-    m_settings->sync();
+    m_values.insert(key, value);
+    m_unwritten.insert(key, value);
+    write();
 }
 
 void JsonFileUserDefaults::remove(const QString &key)
 {
-    m_settings->remove(key);
-    m_settings->sync();
+    m_values.remove(key);
+    m_unwritten.insert(key, std::nullopt);
+    write();
+}
+
+void JsonFileUserDefaults::write()
+{
+    // A file that cannot be read is replaced with what this process knows.
+    QVariantMap settings = readSettings(m_filePath).value_or(m_values);
+    for (auto it = m_unwritten.cbegin(); it != m_unwritten.cend(); ++it) {
+        if (it.value()) {
+            settings.insert(it.key(), *it.value());
+        } else {
+            settings.remove(it.key());
+        }
+    }
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        m_boundary.report(QStringLiteral("Settings could not be saved: cannot create the folder %1")
+                              .arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    AtomicFile::Options options;
+    options.followLinks = true;
+    const QByteArray contents = QJsonDocument(QJsonObject::fromVariantMap(settings)).toJson(QJsonDocument::Indented);
+    if (const auto failure = AtomicFile::replace(m_filePath, contents, options)) {
+        m_boundary.report(QStringLiteral("Settings could not be saved: ") + failure->description());
+        return;
+    }
+    m_values = settings;
+    m_unwritten.clear();
 }
 
 } // namespace QuilletKit

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "QuilletKit/Platform/Degradation.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
-#include <memory>
-
-class QSettings;
+#include <optional>
 
 namespace QuilletKit {
 
@@ -23,7 +24,10 @@ public:
     virtual void remove(const QString &key) = 0;
 };
 
-// User defaults in a JSON file: "<config home>/<bundle identifier>/<bundle identifier>.json" in the product.
+// User defaults in a JSON file: "<config home>/<bundle identifier>/<bundle identifier>.json" in the product. Read
+// once when made; every change replaces the whole file, merged over what the file holds by then, so that a setting
+// edited in the file meanwhile is kept. A change the disk refuses is reported and kept in memory: it reads back,
+// the file keeps its previous settings, and the next write that succeeds carries it too.
 class JsonFileUserDefaults final : public UserDefaults
 {
 public:
@@ -38,7 +42,13 @@ public:
     void remove(const QString &key) override;
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    void write();
+
+    Degradation::Boundary m_boundary;
+    QString m_filePath;
+    QVariantMap m_values;
+    // Changes not in the file yet; no value is a removal.
+    QHash<QString, std::optional<QVariant>> m_unwritten;
 };
 
 // User defaults held in memory, for tests and for previews.
