@@ -44,9 +44,10 @@ QString linkTarget(const QString &path)
 
 QString temporaryNameFor(const QString &target)
 {
+    constexpr int characterCount = int(sizeof temporaryCharacters - 1);
     QString name = target + QLatin1Char('.');
     for (qsizetype i = 0; i < temporarySuffixLength; ++i) {
-        name += QLatin1Char(temporaryCharacters[QRandomGenerator::global()->bounded(int(sizeof temporaryCharacters - 1))]);
+        name += QLatin1Char(temporaryCharacters[QRandomGenerator::global()->bounded(characterCount)]);
     }
     return name;
 }

@@ -4,6 +4,7 @@
 #include "Corvane/PlainButton.h"
 #include "Corvane/PlatformStyle.h"
 #include "Corvane/StatusMessage.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
 
 #include <QDir>
@@ -14,6 +15,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Corvane;
 
@@ -50,6 +54,7 @@ private Q_SLOTS:
     void failedToggleKeepsItsErrorUntilTheNextToggle();
     void toggleWhileChangingDoesNothing();
     void rowRefreshesOnScreenAndWhenTheApplicationBecomesActive();
+    void rowTogglesOnTheNextTurnAndShowsTheError_data();
     void rowTogglesOnTheNextTurnAndShowsTheError();
 
 private:
@@ -205,10 +210,25 @@ void tst_LaunchAtStartup::rowRefreshesOnScreenAndWhenTheApplicationBecomesActive
     QVERIFY(!row.allowButton());
 }
 
+void tst_LaunchAtStartup::rowTogglesOnTheNextTurnAndShowsTheError_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+
+    QTest::newRow("the folder cannot be made") << false;
+    QTest::newRow("the disk refuses the entry") << true;
+}
+
 void tst_LaunchAtStartup::rowTogglesOnTheNextTurnAndShowsTheError()
 {
+    QFETCH(bool, fullDisk);
     const QString folder = m_configHome->filePath(QStringLiteral("autostart"));
-    QVERIFY(writeFile(folder, "not a folder"));
+    std::optional<TestSupport::FileSizeLimit> limit;
+    if (fullDisk) {
+        limit.emplace(0);
+        QVERIFY(limit->isActive());
+    } else {
+        QVERIFY(writeFile(folder, "not a folder"));
+    }
     TestSupport::LogCapture log;
     LaunchAtStartup login(entryName, QStringLiteral("Mapper"));
     LaunchAtStartupRow row(&login);
@@ -217,12 +237,20 @@ void tst_LaunchAtStartup::rowTogglesOnTheNextTurnAndShowsTheError()
     row.toggleButton()->click();
     QVERIFY2(!row.errorMessage(), "the click returns before the toggle runs");
     QCoreApplication::processEvents();
+    limit.reset();
     QVERIFY(row.errorMessage());
     QCOMPARE(row.errorMessage()->message(), *login.errorMessage());
     QVERIFY(row.errorMessage()->isError());
     QVERIFY(!cardOf(row)->tint());
+    if (fullDisk) {
+        QCOMPARE(*login.errorMessage(), QStringLiteral("Cannot write ") + m_entryPath + QStringLiteral(": ") +
+                                            QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QVERIFY(!QFileInfo::exists(m_entryPath));
+    }
+    QCOMPARE(log.linesOf(QStringLiteral("LaunchAtStartup")),
+             QStringList{QStringLiteral("LaunchAtStartup: ") + *login.errorMessage()});
 
-    QVERIFY(QFile::remove(folder));
+    QFile::remove(folder);
     row.toggleButton()->click();
     QCoreApplication::processEvents();
     QVERIFY(!row.errorMessage());

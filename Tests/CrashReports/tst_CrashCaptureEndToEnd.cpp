@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/resource.h>
 
 // A real program arms capture and crashes; what it leaves behind is checked as the crash reporter will read it.
 class tst_CrashCaptureEndToEnd : public QObject
@@ -19,6 +20,8 @@ class tst_CrashCaptureEndToEnd : public QObject
 private Q_SLOTS:
     void crashLeavesOneCaptureThatProjects_data();
     void crashLeavesOneCaptureThatProjects();
+    void aCrashTheDiskCannotHoldLeavesNothing_data();
+    void aCrashTheDiskCannotHoldLeavesNothing();
 };
 
 void tst_CrashCaptureEndToEnd::crashLeavesOneCaptureThatProjects_data()
@@ -108,6 +111,39 @@ void tst_CrashCaptureEndToEnd::crashLeavesOneCaptureThatProjects()
         }
     }
     QVERIFY2(found, json.constData());
+}
+
+void tst_CrashCaptureEndToEnd::aCrashTheDiskCannotHoldLeavesNothing_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("signalNumber");
+
+    QTest::newRow("a store through a null pointer") << QStringLiteral("null-store") << SIGSEGV;
+    QTest::newRow("abort()") << QStringLiteral("abort") << SIGABRT;
+}
+
+void tst_CrashCaptureEndToEnd::aCrashTheDiskCannotHoldLeavesNothing()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, signalNumber);
+    QTemporaryDir writerFolder;
+    QVERIFY(writerFolder.isValid());
+    QProcess child;
+    // Sixteen bytes fit on its disk; a write past them fails with EFBIG instead of ending it.
+    child.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    });
+
+    child.start(QStringLiteral(CRASHING_CHILD), {writerFolder.path(), mode});
+    QVERIFY2(child.waitForReadyRead(10000), child.readAllStandardError().constData());
+    QCOMPARE(child.readLine().trimmed(), QByteArrayLiteral("armed"));
+    QVERIFY(child.waitForFinished(30000));
+
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.exitCode(), signalNumber);
+    QCOMPARE(CaptureFiles::entriesOf(writerFolder.path()), QFileInfoList());
 }
 
 QTEST_GUILESS_MAIN(tst_CrashCaptureEndToEnd)

@@ -3,6 +3,7 @@
 #include "QuilletKit/Platform/ProductIdentity.h"
 #include "StoreFixture.h"
 #include "Support/FileContents.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
 
 #include <QDir>
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void backupNeverReplacesAnEarlierOne();
     void failedBackupLeavesFileAndSkipsWrite();
     void realFilesystem();
+    void aRenameTheDiskRefusesLeavesTheNamesOnDisk();
     void untrustedFilesAreRefusedAndKeptAside_data();
     void untrustedFilesAreRefusedAndKeptAside();
     void leftoverTemporariesAreRemoved();
@@ -508,6 +510,40 @@ void tst_AppDesktopStateStore::realFilesystem()
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(capture.lines(), (QStringList{line(QStringLiteral("Failed to read persisted desktop model file")),
                                            line(QStringLiteral("Failed to remove persisted desktop model file"))}));
+}
+
+void tst_AppDesktopStateStore::aRenameTheDiskRefusesLeavesTheNamesOnDisk()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString path = ProductIdentity::stateFilePath(home.path());
+    AppDesktopStateStore store(path, DesktopStateFileManager::createSystem());
+    store.observeObservedStrip(
+        ObservedDesktopStripState::observingAXHashes({QStringLiteral("A"), QStringLiteral("B")}, {}, {}, {}));
+    store.saveName(QStringLiteral("Alpha"), QStringLiteral("A"));
+    const QByteArray before = readFile(path);
+    QVERIFY(before.contains("Alpha"));
+    TestSupport::LogCapture capture;
+
+    {
+        // Half of the file fits on the disk.
+        TestSupport::FileSizeLimit fullDisk(rlim_t(before.size() / 2));
+        QVERIFY(fullDisk.isActive());
+        store.saveName(QStringLiteral("Beta"), QStringLiteral("B"));
+    }
+
+    QCOMPARE(capture.lines(), QStringList{writeFailure});
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("quillet.json")});
+    QCOMPARE(store.overlayState(QStringLiteral("B"))->customName, DesktopName::create(QStringLiteral("Beta")));
+
+    // With room on the disk again, the next rename writes the refused one too.
+    store.saveName(QStringLiteral("Ada"), QStringLiteral("A"));
+    AppDesktopStateStore restarted(path, DesktopStateFileManager::createSystem());
+    QCOMPARE(restarted.overlayState(QStringLiteral("A"))->customName, DesktopName::create(QStringLiteral("Ada")));
+    QCOMPARE(restarted.overlayState(QStringLiteral("B"))->customName, DesktopName::create(QStringLiteral("Beta")));
+    QCOMPARE(capture.lines(), QStringList{writeFailure});
 }
 
 void tst_AppDesktopStateStore::untrustedFilesAreRefusedAndKeptAside_data()

@@ -1,9 +1,15 @@
 #include "QuilletKit/Platform/UserDefaults.h"
+#include "Support/FileContents.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace QuilletKit;
 
@@ -36,6 +42,8 @@ private Q_SLOTS:
     void typesSurviveTheFile();
     void unreadableFileReadsAsEmpty();
     void removeForgetsTheKey();
+    void aSettingEditedInTheFileMeanwhileIsKept();
+    void aChangeTheDiskRefusesLeavesTheFileAndIsWrittenNextTime();
 };
 
 void tst_UserDefaults::typesSurviveTheFile_data()
@@ -88,6 +96,54 @@ void tst_UserDefaults::removeForgetsTheKey()
     defaults.remove(QStringLiteral("a"));
 
     QVERIFY(!JsonFileUserDefaults(path).value(QStringLiteral("a")).isValid());
+}
+
+void tst_UserDefaults::aSettingEditedInTheFileMeanwhileIsKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    JsonFileUserDefaults defaults(path);
+    defaults.setValue(QStringLiteral("menuBarPreviewEnabled"), true);
+    const QByteArray editedByHand = R"({"menuBarPreviewEnabled":true,"updateFeedURL":"https://example.org/feed"})";
+    QVERIFY(TestSupport::writeFile(path, editedByHand));
+
+    defaults.setValue(QStringLiteral("menuBarPreviewEnabled"), false);
+
+    const JsonFileUserDefaults reread(path);
+    QCOMPARE(reread.value(QStringLiteral("menuBarPreviewEnabled")), QVariant(false));
+    QCOMPARE(reread.value(QStringLiteral("updateFeedURL")), QVariant(QStringLiteral("https://example.org/feed")));
+    QCOMPARE(defaults.value(QStringLiteral("updateFeedURL")), QVariant(QStringLiteral("https://example.org/feed")));
+}
+
+void tst_UserDefaults::aChangeTheDiskRefusesLeavesTheFileAndIsWrittenNextTime()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("verrow/defaults.json"));
+    JsonFileUserDefaults defaults(path);
+    defaults.setValue(QStringLiteral("menuBarPreviewEnabled"), true);
+    const QByteArray before = TestSupport::readFile(path);
+    QVERIFY(!before.isEmpty());
+    TestSupport::LogCapture log;
+
+    {
+        TestSupport::FileSizeLimit fullDisk(rlim_t(before.size()));
+        QVERIFY(fullDisk.isActive());
+        defaults.setValue(QStringLiteral("updateFeedURL"), QStringLiteral("https://example.org/feed"));
+    }
+
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("UserDefaults: Settings could not be saved: Cannot write %1: %2")
+                                          .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    QCOMPARE(TestSupport::readFile(path), before);
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("verrow"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("defaults.json")});
+    QCOMPARE(defaults.value(QStringLiteral("updateFeedURL")), QVariant(QStringLiteral("https://example.org/feed")));
+
+    defaults.remove(QStringLiteral("menuBarPreviewEnabled"));
+
+    const JsonFileUserDefaults reread(path);
+    QVERIFY(!reread.value(QStringLiteral("menuBarPreviewEnabled")).isValid());
+    QCOMPARE(reread.value(QStringLiteral("updateFeedURL")), QVariant(QStringLiteral("https://example.org/feed")));
+    QCOMPARE(log.lines().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_UserDefaults)

@@ -1,5 +1,6 @@
 #include "QuilletKit/Runtime/LaunchAtLoginStore.h"
 #include "QuilletKit/Runtime/SystemLaunchAtLoginController.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
 
 #include <QDir>
@@ -7,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace QuilletKit;
 
@@ -51,7 +55,8 @@ private Q_SLOTS:
     void foreignOrHiddenEntryReadsAsOff();
     void symbolicLinkIsNeverFollowed_data();
     void symbolicLinkIsNeverFollowed();
-    void unwritableFolderSpringsTheSwitchBack();
+    void aRefusedWriteSpringsTheSwitchBack_data();
+    void aRefusedWriteSpringsTheSwitchBack();
 
 private:
     std::unique_ptr<QTemporaryDir> m_configHome;
@@ -212,19 +217,48 @@ void tst_SystemLaunchAtLoginController::symbolicLinkIsNeverFollowed()
     }
 }
 
-void tst_SystemLaunchAtLoginController::unwritableFolderSpringsTheSwitchBack()
+void tst_SystemLaunchAtLoginController::aRefusedWriteSpringsTheSwitchBack_data()
 {
+    QTest::addColumn<bool>("fullDisk");
+
     // A file where the autostart folder should be: the folder cannot be made, whoever runs the test.
-    QVERIFY(writeFile(m_configHome->filePath(QStringLiteral("autostart")), "not a folder"));
+    QTest::newRow("the folder cannot be made") << false;
+    QTest::newRow("the disk refuses the entry") << true;
+}
+
+void tst_SystemLaunchAtLoginController::aRefusedWriteSpringsTheSwitchBack()
+{
+    QFETCH(bool, fullDisk);
+    const QString folder = m_configHome->filePath(QStringLiteral("autostart"));
+    std::optional<TestSupport::FileSizeLimit> limit;
+    if (fullDisk) {
+        limit.emplace(0);
+        QVERIFY(limit->isActive());
+    } else {
+        QVERIFY(writeFile(folder, "not a folder"));
+    }
     TestSupport::LogCapture log;
     LaunchAtLoginStore store(std::make_unique<SystemLaunchAtLoginController>(executable));
 
     store.setEnabled(true);
 
+    limit.reset();
     QCOMPARE(store.isEnabled(), false);
     QCOMPARE(log.linesOf(QStringLiteral("LaunchAtLoginStore")),
              QStringList{QStringLiteral("LaunchAtLoginStore: Failed to update launch at login registration")});
-    QCOMPARE(log.linesOf(QStringLiteral("SystemLaunchAtLoginController")).size(), 1);
+    const QStringList reasons = log.linesOf(QStringLiteral("SystemLaunchAtLoginController"));
+    QCOMPARE(reasons.size(), 1);
+    if (fullDisk) {
+        QCOMPARE(reasons.first(), QStringLiteral("SystemLaunchAtLoginController: Cannot write ") + m_entryPath +
+                                      QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // Once the entry can be written, the switch turns on.
+    QFile::remove(folder);
+    store.setEnabled(true);
+    QCOMPARE(store.isEnabled(), true);
+    QVERIFY(QFileInfo(m_entryPath).isFile());
 }
 
 QTEST_GUILESS_MAIN(tst_SystemLaunchAtLoginController)
