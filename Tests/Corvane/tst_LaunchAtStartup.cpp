@@ -4,8 +4,8 @@
 #include "Corvane/PlainButton.h"
 #include "Corvane/PlatformStyle.h"
 #include "Corvane/StatusMessage.h"
-#include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
+#include "Support/WriteFault.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,23 +212,19 @@ void tst_LaunchAtStartup::rowRefreshesOnScreenAndWhenTheApplicationBecomesActive
 
 void tst_LaunchAtStartup::rowTogglesOnTheNextTurnAndShowsTheError_data()
 {
-    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<TestSupport::WriteFault::Kind>("fault");
 
-    QTest::newRow("the folder cannot be made") << false;
-    QTest::newRow("the disk refuses the entry") << true;
+    QTest::newRow("the folder cannot be made") << TestSupport::WriteFault::Kind::fileInPlaceOfTheFolder;
+    QTest::newRow("the disk refuses the entry") << TestSupport::WriteFault::Kind::fullDisk;
 }
 
 void tst_LaunchAtStartup::rowTogglesOnTheNextTurnAndShowsTheError()
 {
-    QFETCH(bool, fullDisk);
+    QFETCH(TestSupport::WriteFault::Kind, fault);
+    const bool fullDisk = fault == TestSupport::WriteFault::Kind::fullDisk;
     const QString folder = m_configHome->filePath(QStringLiteral("autostart"));
-    std::optional<TestSupport::FileSizeLimit> limit;
-    if (fullDisk) {
-        limit.emplace(0);
-        QVERIFY(limit->isActive());
-    } else {
-        QVERIFY(writeFile(folder, "not a folder"));
-    }
+    TestSupport::WriteFault writeFault(fault, folder);
+    QVERIFY(writeFault.isActive());
     TestSupport::LogCapture log;
     LaunchAtStartup login(entryName, QStringLiteral("Mapper"));
     LaunchAtStartupRow row(&login);
@@ -237,7 +233,7 @@ void tst_LaunchAtStartup::rowTogglesOnTheNextTurnAndShowsTheError()
     row.toggleButton()->click();
     QVERIFY2(!row.errorMessage(), "the click returns before the toggle runs");
     QCoreApplication::processEvents();
-    limit.reset();
+    writeFault.lift();
     QVERIFY(row.errorMessage());
     QCOMPARE(row.errorMessage()->message(), *login.errorMessage());
     QVERIFY(row.errorMessage()->isError());
@@ -250,7 +246,6 @@ void tst_LaunchAtStartup::rowTogglesOnTheNextTurnAndShowsTheError()
     QCOMPARE(log.linesOf(QStringLiteral("LaunchAtStartup")),
              QStringList{QStringLiteral("LaunchAtStartup: ") + *login.errorMessage()});
 
-    QFile::remove(folder);
     row.toggleButton()->click();
     QCoreApplication::processEvents();
     QVERIFY(!row.errorMessage());

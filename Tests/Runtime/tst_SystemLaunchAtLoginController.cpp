@@ -1,7 +1,7 @@
 #include "QuilletKit/Runtime/LaunchAtLoginStore.h"
 #include "QuilletKit/Runtime/SystemLaunchAtLoginController.h"
-#include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
+#include "Support/WriteFault.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,30 +219,25 @@ void tst_SystemLaunchAtLoginController::symbolicLinkIsNeverFollowed()
 
 void tst_SystemLaunchAtLoginController::aRefusedWriteSpringsTheSwitchBack_data()
 {
-    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<TestSupport::WriteFault::Kind>("fault");
 
-    // A file where the autostart folder should be: the folder cannot be made, whoever runs the test.
-    QTest::newRow("the folder cannot be made") << false;
-    QTest::newRow("the disk refuses the entry") << true;
+    QTest::newRow("the folder cannot be made") << TestSupport::WriteFault::Kind::fileInPlaceOfTheFolder;
+    QTest::newRow("the disk refuses the entry") << TestSupport::WriteFault::Kind::fullDisk;
 }
 
 void tst_SystemLaunchAtLoginController::aRefusedWriteSpringsTheSwitchBack()
 {
-    QFETCH(bool, fullDisk);
+    QFETCH(TestSupport::WriteFault::Kind, fault);
+    const bool fullDisk = fault == TestSupport::WriteFault::Kind::fullDisk;
     const QString folder = m_configHome->filePath(QStringLiteral("autostart"));
-    std::optional<TestSupport::FileSizeLimit> limit;
-    if (fullDisk) {
-        limit.emplace(0);
-        QVERIFY(limit->isActive());
-    } else {
-        QVERIFY(writeFile(folder, "not a folder"));
-    }
+    TestSupport::WriteFault writeFault(fault, folder);
+    QVERIFY(writeFault.isActive());
     TestSupport::LogCapture log;
     LaunchAtLoginStore store(std::make_unique<SystemLaunchAtLoginController>(executable));
 
     store.setEnabled(true);
 
-    limit.reset();
+    writeFault.lift();
     QCOMPARE(store.isEnabled(), false);
     QCOMPARE(log.linesOf(QStringLiteral("LaunchAtLoginStore")),
              QStringList{QStringLiteral("LaunchAtLoginStore: Failed to update launch at login registration")});
@@ -255,7 +250,6 @@ void tst_SystemLaunchAtLoginController::aRefusedWriteSpringsTheSwitchBack()
     }
 
     // Once the entry can be written, the switch turns on.
-    QFile::remove(folder);
     store.setEnabled(true);
     QCOMPARE(store.isEnabled(), true);
     QVERIFY(QFileInfo(m_entryPath).isFile());
