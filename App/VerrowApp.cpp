@@ -141,7 +141,12 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         operatingSystemMajorVersion == 27, hitReader, pointerDesktopReader,
         std::make_shared<SystemOverlayPointerQuartzAPI>(desktop), m_platform.scheduler, m_platform.executor);
     record(QStringLiteral("QuartzOverlayPointerInterceptionController"));
-    m_browser = std::make_unique<Corvane::BrowserLauncher>();
+    // The inspector pages open links through the host's workspace, which records them and hands web pages on to the
+    // desktop's browser.
+    m_workspace = std::make_shared<SystemWorkspaceAPI>(desktop.workspace());
+    m_browser = std::make_unique<Corvane::BrowserLauncher>(*m_workspace);
+    // The menu bar's navigation (here) and presenter (startMenuBar) belong to the composition root, not to the
+    // session: the runtime's part may not link the menu bar's. The delegate stops the runtime before the presenter.
     m_navigation = std::make_unique<TrayNavigation>(*m_browser);
     record(QStringLiteral("BrowserLauncher"));
 
@@ -161,7 +166,7 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         .application = application,
         .windowServer = application,
         .settingsOpener =
-            std::make_shared<WorkspaceSystemSettingsOpener>(std::make_shared<SystemWorkspaceAPI>(desktop.workspace())),
+            std::make_shared<WorkspaceSystemSettingsOpener>(m_workspace),
     };
     auto session = std::make_unique<QuilletSession>(
         QuilletSession::System{m_platform.scheduler, m_platform.executor, operatingSystemMajorVersion},

@@ -25,6 +25,7 @@ class MenuBarPresenting;
 class QuilletMenuBarView;
 class TrayNavigation;
 class QuilletSession;
+class SystemWorkspaceAPI;
 } // namespace QuilletKit
 
 // The program's composition root: the one place that builds the services which talk to the operating system,
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<QuilletKit::QuilletMenuBarView> makeMenuBarView(QuilletKit::QuilletSession &session);
 
     // The menu bar's, made with the session: the one browser launcher and the popover's page router over it.
+    std::shared_ptr<QuilletKit::SystemWorkspaceAPI> m_workspace;
     std::unique_ptr<Corvane::BrowserLauncher> m_browser;
     std::unique_ptr<QuilletKit::TrayNavigation> m_navigation;
     std::shared_ptr<QStringList> m_construction;

@@ -48,6 +48,7 @@ int main(int argc, char *argv[])
     QApplication application(toolkitArgc, argv);
     // The program has no main window: closing the permission window or a popover must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QuilletKit::ProductIdentity::applicationIcon());
 
     TerminationSignals terminationSignals;
     Concurrency::QtScheduler scheduler;

@@ -64,6 +64,7 @@ int main(int argc, char *argv[])
     QApplication application(toolkitArgc, argv);
     // Closing a review window is the watcher's to judge: another writer may still run.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QuilletKit::ProductIdentity::applicationIcon());
 
     Concurrency::QtScheduler scheduler;
     Concurrency::ThreadPoolBackgroundExecutor executor;

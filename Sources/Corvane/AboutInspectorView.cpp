@@ -2,11 +2,11 @@
 
 #include "Corvane/InspectorHeader.h"
 #include "Corvane/InspectorStyle.h"
+#include "Corvane/LinkOpening.h"
 #include "Corvane/PlatformStyle.h"
 #include "Corvane/UpdatesSection.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,14 +23,14 @@ constexpr int iconSide = 40;
 class LinkButton final : public QAbstractButton
 {
 public:
-    LinkButton(const QString &title, const QUrl &url, const AboutInspectorView::UrlOpener &openUrl, QWidget *parent)
+    LinkButton(const QString &title, const QUrl &url, LinkOpening &links, QWidget *parent)
         : QAbstractButton(parent)
     {
         setText(title);
         setFont(InspectorStyle::secondary());
         setCursor(Qt::PointingHandCursor);
         setToolTip(url.toString());
-        connect(this, &QAbstractButton::clicked, this, [url, openUrl] { openUrl(url); });
+        connect(this, &QAbstractButton::clicked, this, [url, &links] { links.openLink(url); });
     }
 
     QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, text()); }
@@ -69,15 +69,12 @@ QLabel *sectionTitle(const QString &title, QWidget *parent)
 } // namespace
 
 AboutInspectorView::AboutInspectorView(InspectorProduct product, AppUpdateController *updates,
-                                       InspectorPresentation presentation, BrowserLaunching *browser, UrlOpener openUrl,
+                                       InspectorPresentation presentation, BrowserLaunching *browser, LinkOpening &links,
                                        QWidget *parent)
     : QWidget(parent)
     , m_product(std::move(product))
     , m_browser(browser)
 {
-    if (!openUrl) {
-        openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    }
     auto *page = new QVBoxLayout(this);
     const int padding = int(InspectorStyle::padding);
     page->setContentsMargins(padding, padding, padding, padding);
@@ -111,13 +108,15 @@ AboutInspectorView::AboutInspectorView(InspectorProduct product, AppUpdateContro
     facts->addWidget(name);
     facts->addWidget(secondaryText(versionLine(m_product), this));
 
-    auto *links = new QHBoxLayout;
-    links->setSpacing(6);
-    links->addWidget(new LinkButton(m_product.designer, m_product.designerWebsite, openUrl, this), 0, Qt::AlignVCenter);
-    links->addWidget(secondaryText(QStringLiteral("\u00B7"), this), 0, Qt::AlignVCenter);
-    links->addWidget(new LinkButton(tr("Product Page"), m_product.productWebsite, openUrl, this), 0, Qt::AlignVCenter);
-    links->addStretch(1);
-    facts->addLayout(links);
+    auto *linkRow = new QHBoxLayout;
+    linkRow->setSpacing(6);
+    linkRow->addWidget(new LinkButton(m_product.designer, m_product.designerWebsite, links, this), 0,
+                       Qt::AlignVCenter);
+    linkRow->addWidget(secondaryText(QStringLiteral("\u00B7"), this), 0, Qt::AlignVCenter);
+    linkRow->addWidget(new LinkButton(tr("Product Page"), m_product.productWebsite, links, this), 0,
+                       Qt::AlignVCenter);
+    linkRow->addStretch(1);
+    facts->addLayout(linkRow);
 
     identity->addLayout(facts, 1);
     identity->setAlignment(facts, Qt::AlignTop);

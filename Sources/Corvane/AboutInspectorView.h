@@ -4,19 +4,16 @@
 
 #include <QWidget>
 
-#include <functional>
-
-class QUrl;
-
 namespace Corvane {
 
 class AppUpdateController;
 class BrowserLaunching;
 class InspectorHeader;
+class LinkOpening;
 class UpdatesSection;
 
 // The about page: the application's icon, name, version and maker, and links to the maker's site and the
-// product's page. The links are plain links: a click hands the address to the platform's URL handling (the
+// product's page. The links are plain links: a click hands the address to the desktop's link handling (the
 // user's browser), not to the browser launcher, which the page only keeps for as long as it lives. As a drill-in
 // page it has a header whose Back button calls the presentation's action; embedded, it has none. Given an update
 // controller, an "Updates" section follows the facts; without one there is none.
@@ -25,12 +22,9 @@ class AboutInspectorView : public QWidget
     Q_OBJECT
 
 public:
-    // Hands an address to the platform; QDesktopServices::openUrl unless a caller records instead.
-    using UrlOpener = std::function<bool(const QUrl &)>;
-
-    // `updates` may be null; when given it must outlive the page.
+    // `updates` may be null; when given it must outlive the page, as `links` must.
     AboutInspectorView(InspectorProduct product, AppUpdateController *updates, InspectorPresentation presentation,
-                       BrowserLaunching *browser, UrlOpener openUrl = {}, QWidget *parent = nullptr);
+                       BrowserLaunching *browser, LinkOpening &links, QWidget *parent = nullptr);
     ~AboutInspectorView() override;
 
     const InspectorProduct &product() const { return m_product; }

@@ -1,33 +1,18 @@
 #include "Corvane/BrowserLauncher.h"
 
-#include <QDesktopServices>
 
 namespace Corvane {
 
-// The one thing the launcher needs of the desktop: whether an address was handed to an application.
-class WorkspaceOpening
-{
-public:
-    virtual ~WorkspaceOpening() = default;
-    virtual bool open(const QUrl &url) = 0;
-};
-
 namespace {
 
-class SystemWorkspace final : public WorkspaceOpening
-{
-public:
-    bool open(const QUrl &url) override { return QDesktopServices::openUrl(url); }
-};
-
-class StubbedWorkspace final : public WorkspaceOpening
+class StubbedWorkspace final : public LinkOpening
 {
 public:
     explicit StubbedWorkspace(bool acceptsURLs)
         : m_acceptsURLs(acceptsURLs)
     {}
 
-    bool open(const QUrl &) override { return m_acceptsURLs; }
+    bool openLink(const QUrl &) override { return m_acceptsURLs; }
 
 private:
     bool m_acceptsURLs;
@@ -35,14 +20,17 @@ private:
 
 } // namespace
 
-BrowserLauncher::BrowserLauncher(QObject *parent)
-    : BrowserLauncher(std::make_unique<SystemWorkspace>(), parent)
-{}
-
-BrowserLauncher::BrowserLauncher(std::unique_ptr<WorkspaceOpening> workspace, QObject *parent)
+BrowserLauncher::BrowserLauncher(LinkOpening &links, QObject *parent)
     : QObject(parent)
     , m_navigations(std::make_shared<BrowserNavigationHistory>())
-    , m_workspace(std::move(workspace))
+    , m_links(links)
+{}
+
+BrowserLauncher::BrowserLauncher(std::unique_ptr<LinkOpening> ownedLinks, QObject *parent)
+    : QObject(parent)
+    , m_navigations(std::make_shared<BrowserNavigationHistory>())
+    , m_ownedLinks(std::move(ownedLinks))
+    , m_links(*m_ownedLinks)
 {}
 
 BrowserLauncher::~BrowserLauncher() = default;
@@ -55,7 +43,7 @@ std::unique_ptr<BrowserLauncher> BrowserLauncher::create_null(bool acceptsURLs)
 
 void BrowserLauncher::open(const QUrl &url)
 {
-    const Outcome outcome = m_workspace->open(url) ? Outcome::opened : Outcome::failed;
+    const Outcome outcome = m_links.openLink(url) ? Outcome::opened : Outcome::failed;
     if (m_outcome != outcome) {
         m_outcome = outcome;
         Q_EMIT outcomeChanged();

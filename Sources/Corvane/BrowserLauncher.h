@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Corvane/BrowserLaunching.h"
+#include "Corvane/LinkOpening.h"
 
 #include <QList>
 #include <QObject>
@@ -9,8 +10,6 @@
 #include <memory>
 
 namespace Corvane {
-
-class WorkspaceOpening;
 
 // Every address a launcher was asked to open, in call order. Shared: whoever holds it sees every later open.
 class BrowserNavigationHistory
@@ -24,7 +23,7 @@ private:
     QList<QUrl> m_urls;
 };
 
-// Opens web addresses in the user's default browser through the desktop's URL handling and remembers how the last
+// Opens web addresses in the user's default browser through the desktop's link handling and remembers how the last
 // attempt went. It never retries, falls back or tells the user: a page that cares shows `outcome`. Main thread.
 class BrowserLauncher final
     : public QObject
@@ -37,12 +36,15 @@ public:
     enum class Outcome { notAttempted, opened, failed };
     Q_ENUM(Outcome)
 
-    // Over the desktop's URL handling (the user's browser, through xdg-open).
-    explicit BrowserLauncher(QObject *parent = nullptr);
+    // Over the desktop's link handling, which must outlive the launcher.
+    explicit BrowserLauncher(LinkOpening &links, QObject *parent = nullptr);
     ~BrowserLauncher() override;
 
     // Over an in-memory workspace that answers `acceptsURLs` and opens nothing.
     static std::unique_ptr<BrowserLauncher> create_null(bool acceptsURLs);
+
+    // What the launcher opens through; pages whose plain links bypass the launcher open them here too.
+    LinkOpening &links() const { return m_links; }
 
     void open(const QUrl &url) override;
     Outcome outcome() const { return m_outcome; }
@@ -53,11 +55,12 @@ Q_SIGNALS:
     void outcomeChanged();
 
 private:
-    BrowserLauncher(std::unique_ptr<WorkspaceOpening> workspace, QObject *parent);
+    BrowserLauncher(std::unique_ptr<LinkOpening> ownedLinks, QObject *parent);
 
     Outcome m_outcome = Outcome::notAttempted;
     const std::shared_ptr<BrowserNavigationHistory> m_navigations;
-    const std::unique_ptr<WorkspaceOpening> m_workspace;
+    const std::unique_ptr<LinkOpening> m_ownedLinks;
+    LinkOpening &m_links;
 };
 
 } // namespace Corvane

@@ -1,6 +1,7 @@
 #include "PlatformHost/ControlStripWindow.h"
 
 #include "PlatformHost/Application.h"
+#include "PlatformHost/Geometry.h"
 #include "PlatformHost/HardwareInput.h"
 #include "PlatformHost/SimulatedDesktop.h"
 
@@ -60,6 +61,21 @@ ControlStripWindow::ControlStripWindow(SimulatedDesktop &desktop, QWidget *paren
     winId();
     Application::markHostWindow(windowHandle());
     HardwareInput::leaveAlone(windowHandle());
+    placeInCorner();
+}
+
+void ControlStripWindow::placeInCorner()
+{
+    // The bottom-left corner of the first display, clear of the menu bar and of Mission Control's row of desktops
+    // along the top.
+    constexpr int margin = 12;
+    const Scenario scenario = m_desktop.scenario();
+    if (scenario.displays.isEmpty()) {
+        return;
+    }
+    const QRect display = flipped(scenario.displays.first().frame, m_desktop.primaryTop()).toRect();
+    adjustSize();
+    move(display.left() + margin, display.bottom() + 1 - margin - height());
 }
 
 void ControlStripWindow::switchBy(int step)

@@ -22,6 +22,7 @@ public:
     explicit ControlStripWindow(SimulatedDesktop &desktop, QWidget *parent = nullptr);
 
 private:
+    void placeInCorner();
     void switchBy(int step);
     void followDesktop();
 

@@ -60,6 +60,8 @@ DesktopHost::DesktopHost(Concurrency::Scheduler &scheduler, QObject *parent)
     if (!hasDisplay()) {
         return;
     }
+    // A display session has a desktop around it, whose opener finds the user's browser.
+    m_desktop->workspace().setBrowserProgram(QStringLiteral("xdg-open"));
     m_hardwareInput = std::make_unique<HardwareInput>(*m_desktop);
     showMissionControlWindows();
     connect(m_desktop.get(), &SimulatedDesktop::screensChanged, this, &DesktopHost::showMissionControlWindows);

@@ -198,6 +198,15 @@ void EventServices::whenDelivered(std::function<void()> work)
     enqueue(Delivery{PostedEvent{}, std::nullopt, std::move(work)});
 }
 
+void EventServices::runDeliveredWork()
+{
+    while (!m_queue.empty() && m_queue.front().marker) {
+        const std::function<void()> work = std::move(m_queue.front().marker);
+        m_queue.pop_front();
+        work();
+    }
+}
+
 void EventServices::simulate_mouse(EventType type, const QPointF &location, quint64 flags)
 {
     Event event = hardwareEvent(type, location);

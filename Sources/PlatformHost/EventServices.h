@@ -135,6 +135,9 @@ public:
     void disableTap(TapId tap, EventType reason);
     // Runs `work` once everything queued so far has been delivered.
     void whenDelivered(std::function<void()> work);
+    // Runs now the waiting work whose input has all been delivered (the work at the head of the queue): what the
+    // host does as it ends, when no later turn will come for it.
+    void runDeliveredWork();
     int pendingCount() const { return int(m_queue.size()); }
 
     // A person's input at the HID level (it never fails): one mouse or key event, a click (down, then up), a drag

@@ -236,6 +236,11 @@ void HostControlCommands::execute(const QJsonObject &request, const Reply &reply
     }
 }
 
+void HostControlCommands::answerDeliveredInput()
+{
+    m_desktop.events().runDeliveredWork();
+}
+
 QJsonObject HostControlCommands::spaces() const
 {
     const Scenario scenario = m_desktop.scenario();

@@ -40,6 +40,8 @@ public:
 
     // Answers through `reply`, at once or after the posted events reached their targets.
     void execute(const QJsonObject &request, const Reply &reply);
+    // Gives now the answers of input whose events have all been delivered, as the host ends.
+    void answerDeliveredInput();
 
     static QJsonObject failure(const QString &message);
 

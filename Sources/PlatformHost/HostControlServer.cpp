@@ -108,8 +108,13 @@ bool HostControlServer::listen(const QString &path)
 
 void HostControlServer::close()
 {
+    // Input already delivered is answered: Quit clicked through the socket ends the program before another turn.
+    if (!m_connections.isEmpty()) {
+        m_commands.answerDeliveredInput();
+    }
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         it.key()->disconnect(this);
+        it.key()->flush();
         it.key()->abort();
         it.key()->deleteLater();
     }
@@ -302,6 +307,7 @@ void HostControlServer::runPending(QLocalSocket *socket)
         }
         const QByteArray line = connection->pending.takeFirst().trimmed();
         if (line.isEmpty()) {
+            write(socket, HostControlCommands::failure(QStringLiteral("an empty request: send one JSON object")));
             continue;
         }
         QJsonParseError error;
@@ -332,6 +338,8 @@ void HostControlServer::runPending(QLocalSocket *socket)
 void HostControlServer::write(QLocalSocket *socket, const QJsonObject &reply)
 {
     socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+    // Handed to the system at once: a request that ends the program (Quit clicked) is answered before it ends.
+    socket->flush();
     if (socket->bytesToWrite() > maximumUnsentReplyBytes) {
         qCWarning(lcControl) << "Dropped a control connection that leaves its answers unread";
         drop(socket);

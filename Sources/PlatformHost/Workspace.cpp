@@ -2,6 +2,8 @@
 
 #include "PlatformHost/SimulatedDesktop.h"
 
+#include <QProcess>
+
 #include <algorithm>
 
 namespace PlatformHost {
@@ -41,7 +43,40 @@ bool Workspace::openURL(const QUrl &url)
         return false;
     }
     m_desktop.recordOpenedUrl(url);
+    const QString scheme = url.scheme().toLower();
+    if (m_browserProgram && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        return handToBrowser(url);
+    }
     return true;
+}
+
+void Workspace::setBrowserProgram(const std::optional<QString> &program)
+{
+    m_browserProgram = program;
+}
+
+bool Workspace::handToBrowser(const QUrl &url) const
+{
+    // A desktop's opener returns at once once a browser has the page, and fails quickly when it finds none (with
+    // no browser installed, xdg-open ends with "no method available"). One that is still running after a moment is
+    // the browser itself, which has the page: it goes on by itself.
+    constexpr int answerWithinMs = 2000;
+    auto *process = new QProcess;
+    process->setProgram(*m_browserProgram);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(answerWithinMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
 }
 
 bool Workspace::activateApplication(qint32 pid)

@@ -37,7 +37,8 @@ struct ActivationRequest
 // The shared workspace: running applications, its notification center and opening URLs. The host posts a launch
 // notification when an application starts (Mission Control's launcher each time Mission Control opens) and an
 // active-Space notification when a display's current Space changes; anyone may post, from any thread, which is
-// how tests deliver the malformed launch notifications. Opening a URL is recorded, not performed.
+// how tests deliver the malformed launch notifications. Every URL opened is recorded; web pages also go to the
+// desktop's browser once one is set (where a display session shows it).
 class Workspace
 {
 public:
@@ -52,8 +53,12 @@ public:
     QList<RunningApplication> runningApplications() const;
     NotificationCenter &notificationCenter() { return m_notificationCenter; }
 
-    // Records the URL (see SimulatedDesktop::openedUrls) and answers whether it was one.
+    // Records the URL (see SimulatedDesktop::openedUrls). An http or https URL then goes to the browser, when one
+    // is set, and the answer is whether the browser took it; otherwise the answer is whether it was a URL.
     bool openURL(const QUrl &url);
+    // The program web pages are handed to, with the address as its one argument (no shell), such as "xdg-open";
+    // none records them only. Main thread.
+    void setBrowserProgram(const std::optional<QString> &program);
 
     // Brings another running application forward, ignoring the others, as its scripted answer says (by default it
     // accepts and ours resigns active on the next turn). False for a process that is not running. Main thread.
@@ -64,7 +69,10 @@ public:
     std::shared_ptr<OutputTracker<ActivationRequest>> track_activations() { return m_activations.track(); }
 
 private:
+    bool handToBrowser(const QUrl &url) const;
+
     SimulatedDesktop &m_desktop;
+    std::optional<QString> m_browserProgram;
     NotificationCenter m_notificationCenter;
     mutable QMutex m_mutex;
     QHash<QString, ActivationAnswer> m_answers;

@@ -37,6 +37,8 @@ struct Journal
 {
     QStringList events;
     std::optional<CurrentDesktopMenuBarLabel> menuBarLabel;
+    // Asked as the menu bar goes down: what the rest of the program looks like at that moment.
+    std::function<QString()> stateAtMenuBarDown;
 };
 
 class RecordingCrashCapture final : public CrashCapturing
@@ -64,7 +66,13 @@ public:
         m_journal->events.append(QStringLiteral("menu bar up"));
         m_journal->menuBarLabel = label;
     }
-    void stop() override { m_journal->events.append(QStringLiteral("menu bar down")); }
+    void stop() override
+    {
+        m_journal->events.append(QStringLiteral("menu bar down"));
+        if (m_journal->stateAtMenuBarDown) {
+            m_journal->events.append(m_journal->stateAtMenuBarDown());
+        }
+    }
 
 private:
     std::shared_ptr<Journal> m_journal;
@@ -92,6 +100,7 @@ private Q_SLOTS:
     void startsTheMenuBarAfterTheSessionAndTheStartUpWorkAfterLaunching();
     void terminatingBeforeLaunchingFinishedStopsNothing();
     void theMenuBarItemOpensThePopoverAndGoesAtTermination();
+    void terminationStopsTheRuntimeBeforeTheMenuBar();
     void startAndStopLeaveNoWindowAndNoTimer_data();
     void startAndStopLeaveNoWindowAndNoTimer();
 
@@ -248,6 +257,28 @@ void tst_VerrowApp::theMenuBarItemOpensThePopoverAndGoesAtTermination()
     delegate.applicationWillTerminate();
     QVERIFY(bar.items().isEmpty());
     QVERIFY(!(*popover)->isVisible());
+}
+
+void tst_VerrowApp::terminationStopsTheRuntimeBeforeTheMenuBar()
+{
+    VerrowDelegate delegate(app());
+    delegate.applicationDidFinishLaunching();
+    m_scheduler->advanceBy(5s);
+    QuilletSession &session = *delegate.session();
+    m_desktop->openMissionControl();
+    m_scheduler->advanceBy(200ms);
+    QCOMPARE(session.runtime().missionControlVisibility(), MissionControlVisibility::visible);
+    QVERIFY(anyVisibleWindow());
+    m_journal->stateAtMenuBarDown = [&session] {
+        const bool runtimeStopped = session.runtime().missionControlVisibility() == MissionControlVisibility::hidden &&
+                                    !anyVisibleWindow();
+        return runtimeStopped ? QStringLiteral("runtime already stopped") : QStringLiteral("runtime still running");
+    };
+
+    delegate.applicationWillTerminate();
+
+    QCOMPARE(m_journal->events.mid(m_journal->events.indexOf(QStringLiteral("menu bar down"))),
+             (QStringList{QStringLiteral("menu bar down"), QStringLiteral("runtime already stopped")}));
 }
 
 void tst_VerrowApp::startAndStopLeaveNoWindowAndNoTimer_data()

@@ -2,6 +2,7 @@
 #include "Corvane/AppUpdateController.h"
 #include "Corvane/BrowserLaunching.h"
 #include "Corvane/InspectorHeader.h"
+#include "Corvane/LinkOpening.h"
 #include "Corvane/UpdaterSettings.h"
 #include "Corvane/UpdatesSection.h"
 
@@ -35,6 +36,18 @@ QLabel *labelWithText(const QWidget &page, const QString &text)
     return nullptr;
 }
 
+class RecordingLinks final : public LinkOpening
+{
+public:
+    bool openLink(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+
+    QList<QUrl> opened;
+};
+
 int dividerCount(const QWidget &page)
 {
     int count = 0;
@@ -62,12 +75,14 @@ private Q_SLOTS:
 void tst_AboutInspectorView::headerOnlyAsADrillInPage()
 {
     NoOpBrowserLauncher browser;
-    AboutInspectorView embedded(product(), nullptr, InspectorPresentation::embedded(), &browser);
+    RecordingLinks links;
+    AboutInspectorView embedded(product(), nullptr, InspectorPresentation::embedded(), &browser, links);
     QVERIFY(!embedded.header());
     QCOMPARE(dividerCount(embedded), 0);
 
     int backs = 0;
-    AboutInspectorView drillIn(product(), nullptr, InspectorPresentation::trayDrillIn([&backs] { ++backs; }), &browser);
+    AboutInspectorView drillIn(product(), nullptr, InspectorPresentation::trayDrillIn([&backs] { ++backs; }), &browser,
+                               links);
     drillIn.show();
     QCOMPARE(drillIn.header()->title(), QStringLiteral("About"));
     QCOMPARE(dividerCount(drillIn), 1);
@@ -93,7 +108,8 @@ void tst_AboutInspectorView::iconTakesItsFrameOnlyWhenGiven()
     QFETCH(int, nameX);
 
     NoOpBrowserLauncher browser;
-    AboutInspectorView page(product(icon), nullptr, InspectorPresentation::embedded(), &browser);
+    RecordingLinks links;
+    AboutInspectorView page(product(icon), nullptr, InspectorPresentation::embedded(), &browser, links);
     page.show();
 
     const QLabel *name = labelWithText(page, QStringLiteral("Mapper"));
@@ -115,12 +131,8 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
         void open(const QUrl &) override { ++opens; }
         int opens = 0;
     } browser;
-    QList<QUrl> opened;
-    AboutInspectorView page(product(), nullptr, InspectorPresentation::embedded(), &browser,
-                            [&opened](const QUrl &url) {
-                                opened.append(url);
-                                return true;
-                            });
+    RecordingLinks opener;
+    AboutInspectorView page(product(), nullptr, InspectorPresentation::embedded(), &browser, opener);
     page.show();
 
     QVERIFY(labelWithText(page, u"Version 2.0.1 %1 \u00B7 Designed by <b>Studio</b>"_qs));
@@ -133,7 +145,7 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
     QTest::mouseClick(links.at(1), Qt::LeftButton);
     QTest::mouseClick(links.at(0), Qt::LeftButton);
 
-    QCOMPARE(opened, (QList<QUrl>{QUrl(QStringLiteral("https://studio.example/mapper/")),
+    QCOMPARE(opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://studio.example/mapper/")),
                                   QUrl(QStringLiteral("https://studio.example/"))}));
     QCOMPARE(browser.opens, 0);
     QCOMPARE(page.browser(), &browser);
@@ -142,13 +154,14 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
 void tst_AboutInspectorView::updatesFollowTheFactsOnlyWithAController()
 {
     NoOpBrowserLauncher browser;
-    AboutInspectorView without(product(), nullptr, InspectorPresentation::embedded(), &browser);
+    RecordingLinks links;
+    AboutInspectorView without(product(), nullptr, InspectorPresentation::embedded(), &browser, links);
     QVERIFY(!without.updatesSection());
     QVERIFY(!labelWithText(without, QStringLiteral("UPDATES")));
 
     InMemoryUpdaterSettings settings;
     const auto updates = AppUpdateController::create_null(settings, {});
-    AboutInspectorView with(product(), updates.get(), InspectorPresentation::embedded(), &browser);
+    AboutInspectorView with(product(), updates.get(), InspectorPresentation::embedded(), &browser, links);
     with.show();
     const QLabel *heading = labelWithText(with, QStringLiteral("UPDATES"));
     QVERIFY(heading);

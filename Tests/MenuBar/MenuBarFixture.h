@@ -8,6 +8,7 @@
 #include "QuilletKit/MenuBar/TrayNavigation.h"
 #include "QuilletKit/Runtime/AppUpdateController.h"
 #include "QuilletKit/System/SystemStatusBarAPI.h"
+#include "QuilletKit/System/SystemWorkspaceAPI.h"
 
 #include "Corvane/BrowserLauncher.h"
 
@@ -93,7 +94,9 @@ struct MenuBarFixture
     RuntimeFixture::Runtime runtime;
     std::unique_ptr<QuilletKit::AppUpdateController> updateController =
         QuilletKit::AppUpdateController::createSystem(runtime.preferences, runtime.scheduler);
-    std::unique_ptr<Corvane::BrowserLauncher> browser = Corvane::BrowserLauncher::create_null(true);
+    // Links go to the host's workspace, which records them (`openedUrls`).
+    QuilletKit::SystemWorkspaceAPI workspace{runtime.desktop.workspace()};
+    std::unique_ptr<Corvane::BrowserLauncher> browser = std::make_unique<Corvane::BrowserLauncher>(workspace);
     QuilletKit::TrayNavigation navigation{*browser};
     QuilletKit::MenuBarPresenter presenter{std::make_shared<QuilletKit::SystemStatusBarAPI>(runtime.desktop),
                                            runtime.scheduler};

@@ -3,9 +3,13 @@
 #include "QuilletKit/MenuBar/Inspectors/AboutInspectorView.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
 
-#include "Corvane/BrowserLaunching.h"
+#include "QuilletKit/System/SystemWorkspaceAPI.h"
+
+#include "Corvane/BrowserLauncher.h"
 #include "PlatformHost/Scenario.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -30,6 +34,7 @@ class tst_PopoverAboutPage : public QObject
 
 private Q_SLOTS:
     void showsTheProductAndOpensItsLinks();
+    void theLauncherOpensThroughTheDesktop();
 };
 
 void tst_PopoverAboutPage::showsTheProductAndOpensItsLinks()
@@ -37,12 +42,11 @@ void tst_PopoverAboutPage::showsTheProductAndOpensItsLinks()
     TestSupport::VirtualScheduler scheduler;
     PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(), scheduler);
     HostScript host(desktop, scheduler);
+    // What both programs do as they start.
+    QGuiApplication::setWindowIcon(ProductIdentity::applicationIcon());
     RecordingBrowser browser;
-    QList<QUrl> handedToThePlatform;
-    AboutInspectorView page(&browser, [&handedToThePlatform](const QUrl &url) {
-        handedToThePlatform.append(url);
-        return true;
-    });
+    SystemWorkspaceAPI workspace(desktop.workspace());
+    AboutInspectorView page(&browser, workspace);
     QSignalSpy back(&page, &AboutInspectorView::backRequested);
     HostScript::show(page);
 
@@ -51,19 +55,52 @@ void tst_PopoverAboutPage::showsTheProductAndOpensItsLinks()
     QVERIFY(host.isListed(QStringLiteral("Verrow"), QStringLiteral("text")));
     QVERIFY(host.isListed(u"Version 1.2.4 \u00B7 Designed by Harbrook"_qs, QStringLiteral("text")));
     QCOMPARE(page.page()->browser(), &browser);
+    // The product's own icon, 40 by 40, before the name.
+    const QList<QLabel *> labels = page.findChildren<QLabel *>();
+    const auto icon = std::find_if(labels.cbegin(), labels.cend(),
+                                   [](const QLabel *label) { return !label->pixmap().isNull(); });
+    QVERIFY(icon != labels.cend());
+    QCOMPARE((*icon)->pixmap().size(), QSize(40, 40));
+    QCOMPARE((*icon)->pixmap().toImage().pixelColor(20, 20).alpha(), 255);
+    const auto name = std::find_if(labels.cbegin(), labels.cend(),
+                                   [](const QLabel *label) { return label->text() == QStringLiteral("Verrow"); });
+    QVERIFY(name != labels.cend());
+    QVERIFY((*icon)->mapTo(&page, QPoint((*icon)->width(), 0)).x() <= (*name)->mapTo(&page, QPoint()).x());
 
     QVERIFY(host.click(QStringLiteral("Product Page"), QStringLiteral("text")));
     QVERIFY(host.click(QStringLiteral("Harbrook"), QStringLiteral("text")));
 
-    // Plain links: the platform opens them; the launcher is kept but never asked.
-    QCOMPARE(handedToThePlatform, (QList<QUrl>{ProductIdentity::productWebsite(), ProductIdentity::designerWebsite()}));
+    // Plain links: the desktop's workspace opens them; the launcher is kept but never asked.
+    QCOMPARE(desktop.openedUrls(), (QList<QUrl>{ProductIdentity::productWebsite(), ProductIdentity::designerWebsite()}));
     QVERIFY(browser.opened.isEmpty());
     QCOMPARE(back.size(), 0);
 
     QVERIFY(host.click(QStringLiteral("Back"), QStringLiteral("text")));
 
     QCOMPARE(back.size(), 1);
-    QCOMPARE(handedToThePlatform.size(), 2);
+    QCOMPARE(desktop.openedUrls().size(), 2);
+}
+
+void tst_PopoverAboutPage::theLauncherOpensThroughTheDesktop()
+{
+    TestSupport::VirtualScheduler scheduler;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(), scheduler);
+    SystemWorkspaceAPI workspace(desktop.workspace());
+    Corvane::BrowserLauncher launcher(workspace);
+    const QUrl page(QStringLiteral("https://harbrook.example/verrow/help"));
+
+    launcher.open(page);
+
+    QCOMPARE(launcher.outcome(), Corvane::BrowserLauncher::Outcome::opened);
+    QCOMPARE(desktop.openedUrls(), QList<QUrl>{page});
+
+    // A browser the desktop cannot start: the launcher says it failed, and still remembers the page.
+    QTemporaryDir folder;
+    desktop.workspace().setBrowserProgram(folder.filePath(QStringLiteral("no-browser")));
+    launcher.open(page);
+    QCOMPARE(launcher.outcome(), Corvane::BrowserLauncher::Outcome::failed);
+    QCOMPARE(launcher.track_navigations()->urls(), (QList<QUrl>{page, page}));
+    QCOMPARE(desktop.openedUrls().size(), 2);
 }
 
 QTEST_MAIN(tst_PopoverAboutPage)

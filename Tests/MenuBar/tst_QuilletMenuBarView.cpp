@@ -3,6 +3,8 @@
 #include "QuilletKit/DesktopState/PersistedAppDesktopModel.h"
 #include "QuilletKit/MenuBar/MenuBarDesktopList.h"
 #include "QuilletKit/MenuBar/MenuBarDesktopRow.h"
+#include "QuilletKit/MenuBar/MenuBarStyle.h"
+#include "QuilletKit/Platform/ProductIdentity.h"
 
 #include "PlatformHost/KeyCodes.h"
 #include "PlatformHost/Screens.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
@@ -89,6 +92,7 @@ private Q_SLOTS:
     void resetsAllNamesInTwoSteps();
     void routesToTheSettingsAndAboutPagesAndBack();
     void asksForTheAccessibilityPermissionWhileItIsMissing();
+    void opensOnTheAccessAsItIsNow();
     void quitsWithControlQ();
 
 private:
@@ -238,9 +242,8 @@ void tst_QuilletMenuBarView::renamesADesktopInItsRow()
     auto *field = f.find<QLineEdit>(u"desktop-name-field-"_qs + hash);
     QCOMPARE(field->text(), u"Desktop 1"_qs);
     QCOMPARE(field->placeholderText(), u"Desktop name"_qs);
-    for (int i = 0; i < 9; ++i) {
-        f.runtime.desktop.events().simulate_keyStroke(*PlatformHost::keyStrokeForName(u"Delete"_qs));
-    }
+    // The field opens with the whole name selected: what is typed replaces it.
+    QCOMPARE(field->selectedText(), u"Desktop 1"_qs);
     f.type(u"mail"_qs);
     f.pressReturn();
 
@@ -253,9 +256,7 @@ void tst_QuilletMenuBarView::renamesADesktopInItsRow()
 
     // The check mark commits like Return: an emptied name goes back to the default one.
     f.click(f.find(u"desktop-name-editor-"_qs + hash));
-    for (int i = 0; i < 4; ++i) {
-        f.runtime.desktop.events().simulate_keyStroke(*PlatformHost::keyStrokeForName(u"Delete"_qs));
-    }
+    f.runtime.desktop.events().simulate_keyStroke(*PlatformHost::keyStrokeForName(u"Delete"_qs));
     f.runtime.advance(20ms);
     f.click(f.find(u"desktop-name-editor-"_qs + hash));
     QVERIFY(!first->isEditingName());
@@ -274,7 +275,7 @@ void tst_QuilletMenuBarView::anOpenEditSurvivesFocusLossAndReopening()
     f.click(f.find(u"desktop-name-editor-"_qs + hash));
     QVERIFY(second->isEditingName());
     f.type(u"x"_qs);
-    QCOMPARE(second->draftName(), u"Desktop 2x"_qs);
+    QCOMPARE(second->draftName(), u"x"_qs);
 
     // A click elsewhere in the popover, then closing and reopening it: the field stays open with its draft.
     f.click(f.find(u"desktopCount"_qs));
@@ -284,7 +285,7 @@ void tst_QuilletMenuBarView::anOpenEditSurvivesFocusLossAndReopening()
     f.clickItem();
     QVERIFY(f.presenter.isPopoverShown());
     QVERIFY(second->isEditingName());
-    QCOMPARE(second->draftName(), u"Desktop 2x"_qs);
+    QCOMPARE(second->draftName(), u"x"_qs);
     QVERIFY(!storedRow(f.runtime.stateFilePath, hash).value_or(AXOverlayRow()).customName);
 }
 
@@ -367,18 +368,37 @@ void tst_QuilletMenuBarView::routesToTheSettingsAndAboutPagesAndBack()
     f.clickItem();
     QVERIFY(f.find(u"settingsPage"_qs)->isVisible());
 
+    const QPointer<QWidget> firstSettings = f.find(u"settingsPage"_qs);
     f.click(f.find(u"settings.back"_qs));
     QCOMPARE(f.navigation.route(), TrayNavigation::Route::main);
     QVERIFY(f.view->isConfirmingReset());
+    f.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A page lives for one visit: the next one gets a new page.
+    QVERIFY(!firstSettings);
+    QVERIFY(!f.find(u"settingsPage"_qs));
+    f.click(f.find(u"settings.open"_qs));
+    QVERIFY(f.find(u"settingsPage"_qs));
+    f.click(f.find(u"settings.back"_qs));
+
     f.click(f.find(u"about.open"_qs));
     QCOMPARE(f.navigation.route(), TrayNavigation::Route::about);
     QVERIFY(f.find(u"aboutPage"_qs)->isVisible());
     const QList<QAbstractButton *> buttons = f.find(u"aboutPage"_qs)->findChildren<QAbstractButton *>();
-    const auto back = std::find_if(buttons.cbegin(), buttons.cend(), [](const QAbstractButton *button) {
-        return button->accessibleName() == u"Back from About"_qs;
-    });
-    QVERIFY(back != buttons.cend());
-    f.click(*back);
+    const auto button = [&buttons](const QString &name) {
+        const auto found = std::find_if(buttons.cbegin(), buttons.cend(), [&name](const QAbstractButton *candidate) {
+            return candidate->accessibleName() == name || candidate->text() == name;
+        });
+        return found == buttons.cend() ? nullptr : *found;
+    };
+    // The about page's links reach the desktop's workspace.
+    f.click(button(u"Product Page"_qs));
+    f.click(button(u"Harbrook"_qs));
+    QCOMPARE(f.runtime.desktop.openedUrls(),
+             (QList<QUrl>{ProductIdentity::productWebsite(), ProductIdentity::designerWebsite()}));
+    QVERIFY(f.browser->track_navigations()->urls().isEmpty());
+    QVERIFY(button(u"Back from About"_qs));
+    f.click(button(u"Back from About"_qs));
     QVERIFY(f.find(u"mainPage"_qs)->isVisible());
 }
 
@@ -398,8 +418,55 @@ void tst_QuilletMenuBarView::asksForTheAccessibilityPermissionWhileItIsMissing()
     QCOMPARE(badge->toolTip(), u"Accessibility permission required — click to request"_qs);
     f.click(badge);
     QCOMPARE(f.runtime.desktop.trustPromptCount(), 1);
-    QCOMPARE(f.find<QLabel>(u"runtimeStatus"_qs)->text(), f.runtime.runtime.latestRuntimeStatus());
     QVERIFY(f.runtime.runtime.latestRuntimeStatus().startsWith(u"unavailable ("_qs));
+}
+
+void tst_QuilletMenuBarView::opensOnTheAccessAsItIsNow()
+{
+    MenuBarFixture f;
+    f.start();
+    openPopover(f);
+    auto *badge = f.find<QAbstractButton>(u"permissionBadge"_qs);
+    auto *status = f.find<QLabel>(u"runtimeStatus"_qs);
+    const auto dotColor = [&f] {
+        QWidget *dot = f.find(u"statusDot"_qs);
+        return dot->grab().toImage().pixelColor(dot->width() / 2, dot->height() / 2);
+    };
+    QCOMPARE(badge->toolTip(), u"Accessibility permission granted"_qs);
+    QCOMPARE(dotColor(), MenuBarStyle::green());
+    const QString hiddenStatus = f.runtime.runtime.latestRuntimeStatus();
+    QCOMPARE(status->text(), hiddenStatus);
+    // Reopened with access still there: the refresh's own status stays.
+    f.clickItem();
+    f.clickItem();
+    QCOMPARE(status->text(), hiddenStatus);
+
+    // Access goes while the popover is closed, and no refresh comes to tell of it.
+    f.clickItem();
+    f.runtime.desktop.setProcessTrusted(false);
+    f.runtime.advance(20ms);
+    f.clickItem();
+
+    QVERIFY(f.presenter.isPopoverShown());
+    QCOMPARE(badge->toolTip(), u"Accessibility permission required — click to request"_qs);
+    QCOMPARE(dotColor(), MenuBarStyle::orange());
+    const QString unavailable = u"unavailable (Overlay unavailable until Accessibility access is granted.)"_qs;
+    QCOMPARE(f.runtime.runtime.latestRuntimeStatus(), unavailable);
+    // One line: cut short with an ellipsis, the whole sentence in the tool tip.
+    QCOMPARE(status->toolTip(), unavailable);
+    QVERIFY2(status->text().endsWith(u'\u2026'), qPrintable(status->text()));
+    QVERIFY(unavailable.startsWith(status->text().chopped(1)));
+    QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->width());
+    QVERIFY(status->geometry().right() < badge->geometry().left());
+
+    // Access comes back: the next refresh turns it green.
+    f.runtime.desktop.setProcessTrusted(true);
+    f.runtime.runtime.refreshDesktopTopologyAndOverlay();
+    f.runtime.advance(20ms);
+    f.settle();
+    QCOMPARE(badge->toolTip(), u"Accessibility permission granted"_qs);
+    QCOMPARE(dotColor(), MenuBarStyle::green());
+    QCOMPARE(status->toolTip(), f.runtime.runtime.latestRuntimeStatus());
 }
 
 void tst_QuilletMenuBarView::quitsWithControlQ()

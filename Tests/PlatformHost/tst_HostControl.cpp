@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -125,6 +126,17 @@ public:
     {
         return ::send(m_descriptor, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) >= 0 || errno == EAGAIN;
     }
+    // What the host has sent so far, without waiting.
+    QByteArray received()
+    {
+        QByteArray bytes;
+        char buffer[4096];
+        ssize_t count = 0;
+        while ((count = ::recv(m_descriptor, buffer, sizeof buffer, 0)) > 0) {
+            bytes.append(buffer, count);
+        }
+        return bytes;
+    }
     // Whether the host has closed its end (what it sent before is skipped).
     bool wasClosed()
     {
@@ -153,6 +165,7 @@ private Q_SLOTS:
     void badRequestsAreRefused_data();
     void badRequestsAreRefused();
     void anOverlongRequestEndsTheConnection();
+    void aClickThatEndsTheProgramIsAnsweredFirst();
     void theSocketIsOwnerOnlyAndNotTakenFromALiveHost();
     void heldConnectionsPastTheCapLeaveRoomForANewClient();
     void aClientThatNeverReadsIsDropped();
@@ -309,6 +322,7 @@ void tst_HostControl::badRequestsAreRefused_data()
            u"the host's scenario ($XDG_CONFIG_HOME/verrow-desktop-host/scenario.json) and start again"_qs;
     QTest::newRow("trust as text") << QByteArray(R"({"command":"trust","trusted":"on"})")
                                    << u"trust: \"trusted\" must be true or false"_qs;
+    QTest::newRow("an empty line") << QByteArray("  ") << u"an empty request: send one JSON object"_qs;
     QTest::newRow("the last desktop") << QByteArray() << u"remove-space: a display keeps its last desktop"_qs;
 }
 
@@ -341,6 +355,33 @@ void tst_HostControl::anOverlongRequestEndsTheConnection()
 
     Client next(m_path);
     QCOMPARE(next.send(command(u"spaces"_qs)).value(u"ok"_qs), true);
+}
+
+void tst_HostControl::aClickThatEndsTheProgramIsAnsweredFirst()
+{
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    auto *layout = new QVBoxLayout(&window);
+    auto *quit = new QPushButton(u"Quit"_qs, &window);
+    layout->addWidget(quit);
+    window.setGeometry(100, 100, 200, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // As Quit does in the program: the event loop ends, and the host with it, with no further turn.
+    QEventLoop program;
+    connect(quit, &QPushButton::clicked, &program, [&program] { program.exit(0); });
+    QTimer::singleShot(answerTimeout, &program, [&program] { program.exit(1); });
+    RawPeer peer(m_path);
+    QVERIFY(peer.isConnected());
+    const QPoint centre = quit->mapToGlobal(quit->rect().center());
+    QVERIFY(peer.send(QJsonDocument(command(u"click"_qs, {{u"x"_qs, centre.x()}, {u"y"_qs, centre.y()}}))
+                          .toJson(QJsonDocument::Compact) +
+                      '\n'));
+
+    QCOMPARE(program.exec(), 0);
+    m_server.reset();
+
+    QCOMPARE(peer.received(), QByteArray(R"({"ok":true})" "\n"));
 }
 
 void tst_HostControl::theSocketIsOwnerOnlyAndNotTakenFromALiveHost()

@@ -127,6 +127,14 @@ void tst_HostDrawnWindows::theControlStripActsDirectly()
     QTest::mouseClick(button(u"Mission Control"_qs), Qt::LeftButton);
     QVERIFY(m_desktop->isMissionControlOpen());
     QCOMPARE(m_desktop->events().pendingCount(), 0);
+
+    // It covers neither the menu bar nor any desktop's thumbnail.
+    const QRectF menuBar = m_desktop->statusBar().frame();
+    QVERIFY(!menuBar.isEmpty());
+    QVERIFY2(!QRectF(strip.frameGeometry()).intersects(menuBar), "over the menu bar");
+    for (const MissionControlThumbnail &thumbnail : m_desktop->missionControlThumbnails()) {
+        QVERIFY2(!QRectF(strip.frameGeometry()).intersects(thumbnail.accessibilityFrame), "over a thumbnail");
+    }
 }
 
 QTEST_MAIN(tst_HostDrawnWindows)

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void spaceOperationsKeepTheModelSound();
     void operatingSystemVersionNotifiesOnlyOnChange();
     void openedUrlsAreRecorded();
+    void webPagesGoToTheBrowserWhichAnswers_data();
+    void webPagesGoToTheBrowserWhichAnswers();
 };
 
 void tst_SimulatedDesktop::screensCarryFramesNumbersAndIdentities()
@@ -373,6 +375,51 @@ void tst_SimulatedDesktop::openedUrlsAreRecorded()
     QVERIFY(!desktop.workspace().openURL(QUrl()));
     QCOMPARE(desktop.openedUrls(), QList<QUrl>{url});
     QCOMPARE(spy.count(), 1);
+}
+
+void tst_SimulatedDesktop::webPagesGoToTheBrowserWhichAnswers_data()
+{
+    QTest::addColumn<QString>("browserScript");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("browserGot");
+    // The script writes each argument on a line of its own, so a link that a shell would split or run stays whole.
+    const QString records = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/got\"\n");
+    QTest::newRow("a browser that takes the page")
+        << records + QStringLiteral("exit 0\n") << u"https://example.org/a b?q=$(touch x);c"_qs << true
+        << u"https://example.org/a%20b?q=$(touch%20x);c\n"_qs;
+    QTest::newRow("no browser to be found (xdg-open's own status)")
+        << records + QStringLiteral("exit 3\n") << u"http://example.org/"_qs << false << u"http://example.org/\n"_qs;
+    QTest::newRow("a settings link stays with the desktop")
+        << records << u"x-apple.systempreferences:com.apple.preference.security"_qs << true << QString();
+}
+
+void tst_SimulatedDesktop::webPagesGoToTheBrowserWhichAnswers()
+{
+    QFETCH(QString, browserScript);
+    QFETCH(QString, url);
+    QFETCH(bool, opened);
+    QFETCH(QString, browserGot);
+    QTemporaryDir folder;
+    QFile script(folder.filePath(QStringLiteral("browser")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(browserScript.toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    SimulatedDesktop desktop(twoDisplays());
+    desktop.workspace().setBrowserProgram(script.fileName());
+
+    QCOMPARE(desktop.workspace().openURL(QUrl(url)), opened);
+
+    QCOMPARE(desktop.openedUrls(), QList<QUrl>{QUrl(url)});
+    QFile got(folder.filePath(QStringLiteral("got")));
+    QCOMPARE(got.open(QIODevice::ReadOnly) ? QString::fromUtf8(got.readAll()) : QString(), browserGot);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("x"))));
+
+    // A browser that cannot be started answers false; the link is still recorded.
+    desktop.workspace().setBrowserProgram(folder.filePath(QStringLiteral("missing")));
+    QVERIFY(!desktop.workspace().openURL(QUrl(u"https://example.org/b"_qs)));
+    QCOMPARE(desktop.openedUrls().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_SimulatedDesktop)

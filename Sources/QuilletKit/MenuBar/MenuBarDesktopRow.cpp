@@ -188,11 +188,13 @@ void MenuBarDesktopRow::toggleEditing()
         commitName();
         return;
     }
-    // The field starts with the name shown, also a default one.
+    // The field starts with the name shown, also a default one, all of it selected as a text field that takes focus
+    // selects its contents: typing replaces it.
     m_nameField->setText(m_values.displayName);
     m_isEditingName = true;
     showValues();
     m_nameField->setFocus(Qt::OtherFocusReason);
+    m_nameField->selectAll();
 }
 
 void MenuBarDesktopRow::commitName()

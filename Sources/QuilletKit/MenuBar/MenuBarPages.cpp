@@ -16,7 +16,7 @@ QWidget *makeMenuBarPage(TrayNavigation::Route route, const MenuBarPageContext &
         QObject::connect(page, &SettingsInspectorView::backRequested, navigation, &TrayNavigation::showMain);
         return page;
     }
-    auto *page = new AboutInspectorView(&navigation->browser(), {}, parent);
+    auto *page = new AboutInspectorView(&navigation->browser(), navigation->browser().links(), parent);
     page->setObjectName(QStringLiteral("aboutPage"));
     QObject::connect(page, &AboutInspectorView::backRequested, navigation, &TrayNavigation::showMain);
     return page;

@@ -20,7 +20,7 @@ struct MenuBarPageContext
     TrayNavigation &navigation;
 };
 
-// Builds the page shown for `route` (settings or about), once, as a child of `parent`.
+// Builds the page shown for `route` (settings or about), as a child of `parent`: once for every visit.
 using MenuBarPageBuilder =
     std::function<QWidget *(TrayNavigation::Route route, const MenuBarPageContext &context, QWidget *parent)>;
 

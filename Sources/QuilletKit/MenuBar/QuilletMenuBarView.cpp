@@ -63,6 +63,42 @@ private:
     QColor m_color;
 };
 
+// The runtime's status on one line: cut short with "…" where it does not fit, the whole sentence in its tool tip.
+class StatusLine final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setFullText(const QString &text)
+    {
+        if (m_fullText == text && !text.isEmpty()) {
+            return;
+        }
+        m_fullText = text;
+        setToolTip(text);
+        updateGeometry();
+        elide();
+    }
+
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_fullText), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, width())); }
+
+    QString m_fullText;
+};
+
 // The reset card: a faint red rounded card with a red border; a click anywhere on it asks to confirm.
 class ResetCard : public QWidget
 {
@@ -134,15 +170,7 @@ QuilletMenuBarView::QuilletMenuBarView(AppRuntime &runtime, AppDesktopStateStore
     pages->setSpacing(0);
     m_mainPage = buildMainPage();
     pages->addWidget(m_mainPage);
-    const MenuBarPageBuilder build = pageBuilder ? pageBuilder : MenuBarPageBuilder(makeMenuBarPage);
-    const MenuBarPageContext context{runtime, updateController, navigation};
-    m_settingsPage = build(TrayNavigation::Route::settings, context, this);
-    m_aboutPage = build(TrayNavigation::Route::about, context, this);
-    for (QWidget *page : {m_settingsPage, m_aboutPage}) {
-        if (page) {
-            pages->addWidget(page);
-        }
-    }
+    m_pageBuilder = pageBuilder ? pageBuilder : MenuBarPageBuilder(makeMenuBarPage);
 
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QuilletMenuBarView::quitRequested);
@@ -181,15 +209,17 @@ QString QuilletMenuBarView::desktopCountText(const std::optional<qint64> &count)
 
 QWidget *QuilletMenuBarView::currentPage() const
 {
-    switch (m_navigation.route()) {
-    case TrayNavigation::Route::settings:
-        return m_settingsPage;
-    case TrayNavigation::Route::about:
-        return m_aboutPage;
-    case TrayNavigation::Route::main:
-        break;
+    if (m_navigation.route() != TrayNavigation::Route::main && m_drillInPage) {
+        return m_drillInPage;
     }
     return m_mainPage;
+}
+
+void QuilletMenuBarView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Access can go without a refresh to tell of it: what the popover opens on is read afresh.
+    m_runtime.republishOverlayAvailability();
 }
 
 QWidget *QuilletMenuBarView::buildMainPage()
@@ -241,7 +271,10 @@ QWidget *QuilletMenuBarView::buildHeader()
     status->setSpacing(5);
     m_statusDot = new Dot(6, header);
     m_statusDot->setObjectName(QStringLiteral("statusDot"));
-    m_statusLabel = MenuBarStyle::plainLabel(QString(), MenuBarStyle::font(11), MenuBarStyle::secondary(), header);
+    m_statusLabel = new StatusLine(header);
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_statusLabel->setFont(MenuBarStyle::font(11));
+    MenuBarStyle::setLabelColor(m_statusLabel, MenuBarStyle::secondary());
     m_statusLabel->setObjectName(QStringLiteral("runtimeStatus"));
     status->addWidget(m_statusDot);
     status->addWidget(m_statusLabel, 1);
@@ -382,11 +415,29 @@ void QuilletMenuBarView::setConfirmingReset(bool confirming)
 
 void QuilletMenuBarView::followRoute()
 {
-    QWidget *current = currentPage();
-    for (QWidget *page : {m_mainPage, m_settingsPage, m_aboutPage}) {
-        if (page) {
-            page->setVisible(page == current);
+    const TrayNavigation::Route route = m_navigation.route();
+    if (route != m_drillInRoute) {
+        if (m_drillInPage) {
+            // Its own Back button may be what got us here: it goes once the click has returned.
+            m_drillInPage->hide();
+            m_drillInPage->setObjectName(QString());
+            m_drillInPage->deleteLater();
+            m_drillInPage = nullptr;
         }
+        m_drillInRoute = route;
+        // Every visit builds its page anew, scrolled to the top, with none of the last visit's state.
+        if (route != TrayNavigation::Route::main) {
+            m_drillInPage =
+                m_pageBuilder(route, MenuBarPageContext{m_runtime, m_updateController, m_navigation}, this);
+            if (m_drillInPage) {
+                layout()->addWidget(m_drillInPage);
+            }
+        }
+    }
+    QWidget *current = currentPage();
+    m_mainPage->setVisible(m_mainPage == current);
+    if (m_drillInPage) {
+        m_drillInPage->setVisible(m_drillInPage == current);
     }
 }
 
@@ -417,7 +468,7 @@ void QuilletMenuBarView::followHeader()
     const OverlayAvailability &availability = m_runtime.overlayAvailability();
     static_cast<Dot *>(m_statusDot)
         ->setColor(availability.isAvailable() ? MenuBarStyle::green() : MenuBarStyle::orange());
-    m_statusLabel->setText(m_runtime.latestRuntimeStatus());
+    static_cast<StatusLine *>(m_statusLabel)->setFullText(m_runtime.latestRuntimeStatus());
     if (availability.isAvailable()) {
         m_permissionSymbol->setSymbol(QStringLiteral("checkmark.shield.fill"), MenuBarStyle::green());
         m_permissionBadge->setToolTip(tr("Accessibility permission granted"));

@@ -24,7 +24,7 @@ class TrayNavigation;
 // The popover's root view: one page at a time by the navigation's route. The main page, 340 points wide, shows the
 // number of desktops, the desktops per display, the runtime's status and the accessibility permission; the desktop
 // list; a two-step "Reset Names"; the Settings and About rows; and Quit (Ctrl+Q). The settings and about pages come
-// from `pageBuilder` (by default the product's own).
+// from `pageBuilder` (by default the product's own), built anew each time their route is shown.
 //
 // Built once for the application's life: the route, the reset confirmation, an open tray and an open edit survive
 // the popover closing and reopening. It stores nothing itself: renames and colours go through the rows to the
@@ -47,6 +47,9 @@ public:
 
     // "— Desktops", "1 Desktop", "N Desktops".
     static QString desktopCountText(const std::optional<qint64> &count);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 Q_SIGNALS:
     // Quit was chosen: the application should end the usual way.
@@ -74,8 +77,10 @@ private:
     bool m_confirmingReset = false;
 
     QWidget *m_mainPage = nullptr;
-    QWidget *m_settingsPage = nullptr;
-    QWidget *m_aboutPage = nullptr;
+    MenuBarPageBuilder m_pageBuilder;
+    // The settings or about page while its route is shown; built anew for every visit.
+    QWidget *m_drillInPage = nullptr;
+    TrayNavigation::Route m_drillInRoute = TrayNavigation::Route::main;
     QLabel *m_countLabel = nullptr;
     QWidget *m_displayLines = nullptr;
     QVBoxLayout *m_displayLinesLayout = nullptr;

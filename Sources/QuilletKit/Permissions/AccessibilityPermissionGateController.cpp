@@ -86,6 +86,9 @@ void AccessibilityPermissionGateController::handleGranted()
 
 void AccessibilityPermissionGateController::presentGate()
 {
+    if (m_isShowingGranted || !m_isPresenting) {
+        Q_EMIT accessFoundMissing();
+    }
     if (m_isShowingGranted) {
         // Lost again before the confirmation ended: ask again in the same window, which stays.
         m_grantedTask.cancel();

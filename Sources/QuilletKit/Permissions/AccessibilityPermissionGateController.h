@@ -49,6 +49,10 @@ public:
     // None until the gate first shows; then the same window for good.
     AccessibilityPermissionGateWindow *window() const { return m_window.get(); }
 
+Q_SIGNALS:
+    // A poll found access missing where the last one found it granted (or none had asked yet).
+    void accessFoundMissing();
+
 private:
     void schedulePoll();
     void evaluate();

@@ -11,6 +11,11 @@ const QUrl &designerWebsite()
     return url;
 }
 
+QIcon applicationIcon()
+{
+    return QIcon(QStringLiteral(":/QuilletKit/com.harbrook.verrow.png"));
+}
+
 const QUrl &productWebsite()
 {
     static const QUrl url(QStringLiteral("https://harbrook.example/verrow/"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QUrl>
 
@@ -22,6 +23,9 @@ inline const QString instanceLockFileName = QStringLiteral("verrow.lock");
 
 const QUrl &designerWebsite();
 const QUrl &productWebsite();
+// The product's own icon, which both programs carry as their application icon; the same picture the install puts
+// in the icon theme as "com.harbrook.verrow".
+QIcon applicationIcon();
 
 // <dataHome>/<bundle identifier>/quillet.json
 QString stateFilePath(const QString &dataHome);

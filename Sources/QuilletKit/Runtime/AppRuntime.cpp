@@ -240,14 +240,29 @@ void AppRuntime::setMissionControlSignalBurstActive(bool active)
 
 // User operations
 
-void AppRuntime::requestAccessibilityPermission()
+void AppRuntime::republishOverlayAvailability()
 {
-    m_permissionStatusCoordinator.requestAccessibilityPrompt();
-    // Read at once: the user has not answered the prompt yet, and the next refresh publishes the answer.
+    // Access that is still there leaves the last refresh's own status ("Mission Control hidden") in place.
+    if (m_overlayAvailability.isAvailable() && m_refreshCoordinator.overlayAvailability().isAvailable()) {
+        return;
+    }
+    publishOverlayAvailability();
+}
+
+QString AppRuntime::publishOverlayAvailability()
+{
     const OverlayAvailability availability = m_refreshCoordinator.overlayAvailability();
     setOverlayAvailability(availability);
     const QString description = AppRuntimeRefreshCoordinator::availabilityDescription(availability);
     setLatestRuntimeStatus(description);
+    return description;
+}
+
+void AppRuntime::requestAccessibilityPermission()
+{
+    m_permissionStatusCoordinator.requestAccessibilityPrompt();
+    // Read at once: the user has not answered the prompt yet, and the next refresh publishes the answer.
+    const QString description = publishOverlayAvailability();
     trace(QStringLiteral("[permissions] accessibility state=") + description);
 }
 
@@ -341,10 +356,7 @@ void AppRuntime::runStartupDiagnostics(bool logToDebugStore)
         if (!runtime) {
             return;
         }
-        const OverlayAvailability availability = runtime->m_refreshCoordinator.overlayAvailability();
-        runtime->setOverlayAvailability(availability);
-        const QString description = AppRuntimeRefreshCoordinator::availabilityDescription(availability);
-        runtime->setLatestRuntimeStatus(description);
+        const QString description = runtime->publishOverlayAvailability();
         if (logToDebugStore) {
             runtime->trace(QStringLiteral("[diagnostics] Startup availability: ") + description + QLatin1Char('.'));
         }

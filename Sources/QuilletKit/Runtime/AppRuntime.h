@@ -112,6 +112,10 @@ public:
     }
     Concurrency::Duration visibleSessionPollingInterval() const { return m_visibleSessionPollingInterval; }
 
+    // Reads the overlay's availability afresh and publishes it with its status sentence: what the popover shows
+    // as it opens, and what follows the permission gate finding access missing, since no refresh comes then.
+    void republishOverlayAvailability();
+
     // User operations.
     void requestAccessibilityPermission();
     void handleResetAppStateRequest();
@@ -183,6 +187,8 @@ private:
     void setSavedMissionControlWorkarounds(const QSet<MissionControlWorkaround> &workarounds);
     void setActiveDesktopPosition(const std::optional<ActiveDesktopPosition> &position);
     void setOverlayAvailability(const OverlayAvailability &availability);
+    // Returns the status sentence it published.
+    QString publishOverlayAvailability();
     void setCurrentDesktopCount(const std::optional<qint64> &count);
     void setLatestRuntimeStatus(const QString &status);
     void setMissionControlVisibility(MissionControlVisibility visibility);

@@ -13,4 +13,9 @@ bool SystemWorkspaceAPI::openURL(const QUrl &url)
     return m_workspace.openURL(url);
 }
 
+bool SystemWorkspaceAPI::openLink(const QUrl &url)
+{
+    return m_workspace.openURL(url);
+}
+
 } // namespace QuilletKit

@@ -11,8 +11,8 @@
 
 namespace QuilletKit {
 
-AboutInspectorView::AboutInspectorView(Corvane::BrowserLaunching *browser,
-                                       Corvane::AboutInspectorView::UrlOpener openUrl, QWidget *parent)
+AboutInspectorView::AboutInspectorView(Corvane::BrowserLaunching *browser, Corvane::LinkOpening &links,
+                                       QWidget *parent)
     : QWidget(parent)
 {
     setFixedWidth(int(Corvane::InspectorStyle::trayWidth));
@@ -28,7 +28,7 @@ AboutInspectorView::AboutInspectorView(Corvane::BrowserLaunching *browser,
                                                 Q_EMIT self->backRequested();
                                             }
                                         }),
-                                        browser, std::move(openUrl), this);
+                                        browser, links, this);
     layout->addWidget(m_page);
 }
 

@@ -6,6 +6,7 @@
 
 namespace Corvane {
 class BrowserLaunching;
+class LinkOpening;
 } // namespace Corvane
 
 namespace QuilletKit {
@@ -17,10 +18,9 @@ class AboutInspectorView : public QWidget
     Q_OBJECT
 
 public:
-    // `browser` is the application's one launcher, kept by the page; links open through `openUrl`
-    // (QDesktopServices::openUrl when none is given).
-    explicit AboutInspectorView(Corvane::BrowserLaunching *browser, Corvane::AboutInspectorView::UrlOpener openUrl = {},
-                                QWidget *parent = nullptr);
+    // `browser` is the application's one launcher, kept by the page; its links open through `links`, which must
+    // outlive the page.
+    AboutInspectorView(Corvane::BrowserLaunching *browser, Corvane::LinkOpening &links, QWidget *parent = nullptr);
     ~AboutInspectorView() override;
 
     // The product's name, version, designer, web pages and the running application's icon.
