@@ -101,6 +101,7 @@ private Q_SLOTS:
     void terminatingBeforeLaunchingFinishedStopsNothing();
     void theMenuBarItemOpensThePopoverAndGoesAtTermination();
     void terminationStopsTheRuntimeBeforeTheMenuBar();
+    void accessLostWithoutARefreshIsPublishedByTheGate();
     void startAndStopLeaveNoWindowAndNoTimer_data();
     void startAndStopLeaveNoWindowAndNoTimer();
 
@@ -279,6 +280,25 @@ void tst_VerrowApp::terminationStopsTheRuntimeBeforeTheMenuBar()
 
     QCOMPARE(m_journal->events.mid(m_journal->events.indexOf(QStringLiteral("menu bar down"))),
              (QStringList{QStringLiteral("menu bar down"), QStringLiteral("runtime already stopped")}));
+}
+
+void tst_VerrowApp::accessLostWithoutARefreshIsPublishedByTheGate()
+{
+    VerrowDelegate delegate(app());
+    delegate.applicationDidFinishLaunching();
+    m_scheduler->advanceBy(5s);
+    QuilletSession &session = *delegate.session();
+    QVERIFY(session.runtime().overlayAvailability().isAvailable());
+
+    // Revoked while nothing moves on the desktop: no refresh runs, the gate's poll finds access missing.
+    m_desktop->setProcessTrusted(false);
+    m_scheduler->advanceBy(5s);
+
+    QVERIFY(session.permissionGate().isPresenting());
+    QVERIFY(!session.runtime().overlayAvailability().isAvailable());
+    QCOMPARE(session.runtime().latestRuntimeStatus(),
+             u"unavailable (Overlay unavailable until Accessibility access is granted.)"_qs);
+    delegate.applicationWillTerminate();
 }
 
 void tst_VerrowApp::startAndStopLeaveNoWindowAndNoTimer_data()
