@@ -165,8 +165,7 @@ std::unique_ptr<QuilletSession> VerrowApp::makeSession()
         .launchNotifications = std::make_shared<SystemWorkspaceLaunchNotificationAPI>(desktop.workspace()),
         .application = application,
         .windowServer = application,
-        .settingsOpener =
-            std::make_shared<WorkspaceSystemSettingsOpener>(m_workspace),
+        .settingsOpener = std::make_shared<WorkspaceSystemSettingsOpener>(m_workspace),
     };
     auto session = std::make_unique<QuilletSession>(
         QuilletSession::System{m_platform.scheduler, m_platform.executor, operatingSystemMajorVersion},

@@ -69,8 +69,8 @@ QLabel *sectionTitle(const QString &title, QWidget *parent)
 } // namespace
 
 AboutInspectorView::AboutInspectorView(InspectorProduct product, AppUpdateController *updates,
-                                       InspectorPresentation presentation, BrowserLaunching *browser, LinkOpening &links,
-                                       QWidget *parent)
+                                       InspectorPresentation presentation, BrowserLaunching *browser,
+                                       LinkOpening &links, QWidget *parent)
     : QWidget(parent)
     , m_product(std::move(product))
     , m_browser(browser)
@@ -110,11 +110,9 @@ AboutInspectorView::AboutInspectorView(InspectorProduct product, AppUpdateContro
 
     auto *linkRow = new QHBoxLayout;
     linkRow->setSpacing(6);
-    linkRow->addWidget(new LinkButton(m_product.designer, m_product.designerWebsite, links, this), 0,
-                       Qt::AlignVCenter);
+    linkRow->addWidget(new LinkButton(m_product.designer, m_product.designerWebsite, links, this), 0, Qt::AlignVCenter);
     linkRow->addWidget(secondaryText(QStringLiteral("\u00B7"), this), 0, Qt::AlignVCenter);
-    linkRow->addWidget(new LinkButton(tr("Product Page"), m_product.productWebsite, links, this), 0,
-                       Qt::AlignVCenter);
+    linkRow->addWidget(new LinkButton(tr("Product Page"), m_product.productWebsite, links, this), 0, Qt::AlignVCenter);
     linkRow->addStretch(1);
     facts->addLayout(linkRow);
 

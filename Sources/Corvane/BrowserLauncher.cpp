@@ -1,6 +1,5 @@
 #include "Corvane/BrowserLauncher.h"
 
-
 namespace Corvane {
 
 namespace {

@@ -271,8 +271,8 @@ void tst_VerrowApp::terminationStopsTheRuntimeBeforeTheMenuBar()
     QCOMPARE(session.runtime().missionControlVisibility(), MissionControlVisibility::visible);
     QVERIFY(anyVisibleWindow());
     m_journal->stateAtMenuBarDown = [&session] {
-        const bool runtimeStopped = session.runtime().missionControlVisibility() == MissionControlVisibility::hidden &&
-                                    !anyVisibleWindow();
+        const bool runtimeStopped =
+            session.runtime().missionControlVisibility() == MissionControlVisibility::hidden && !anyVisibleWindow();
         return runtimeStopped ? QStringLiteral("runtime already stopped") : QStringLiteral("runtime still running");
     };
 

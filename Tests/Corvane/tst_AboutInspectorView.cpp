@@ -146,7 +146,7 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
     QTest::mouseClick(links.at(0), Qt::LeftButton);
 
     QCOMPARE(opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://studio.example/mapper/")),
-                                  QUrl(QStringLiteral("https://studio.example/"))}));
+                                         QUrl(QStringLiteral("https://studio.example/"))}));
     QCOMPARE(browser.opens, 0);
     QCOMPARE(page.browser(), &browser);
 }

@@ -57,8 +57,8 @@ void tst_PopoverAboutPage::showsTheProductAndOpensItsLinks()
     QCOMPARE(page.page()->browser(), &browser);
     // The product's own icon, 40 by 40, before the name.
     const QList<QLabel *> labels = page.findChildren<QLabel *>();
-    const auto icon = std::find_if(labels.cbegin(), labels.cend(),
-                                   [](const QLabel *label) { return !label->pixmap().isNull(); });
+    const auto icon =
+        std::find_if(labels.cbegin(), labels.cend(), [](const QLabel *label) { return !label->pixmap().isNull(); });
     QVERIFY(icon != labels.cend());
     QCOMPARE((*icon)->pixmap().size(), QSize(40, 40));
     QCOMPARE((*icon)->pixmap().toImage().pixelColor(20, 20).alpha(), 255);
@@ -71,7 +71,8 @@ void tst_PopoverAboutPage::showsTheProductAndOpensItsLinks()
     QVERIFY(host.click(QStringLiteral("Harbrook"), QStringLiteral("text")));
 
     // Plain links: the desktop's workspace opens them; the launcher is kept but never asked.
-    QCOMPARE(desktop.openedUrls(), (QList<QUrl>{ProductIdentity::productWebsite(), ProductIdentity::designerWebsite()}));
+    QCOMPARE(desktop.openedUrls(),
+             (QList<QUrl>{ProductIdentity::productWebsite(), ProductIdentity::designerWebsite()}));
     QVERIFY(browser.opened.isEmpty());
     QCOMPARE(back.size(), 0);
 

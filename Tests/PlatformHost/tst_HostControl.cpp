@@ -381,7 +381,8 @@ void tst_HostControl::aClickThatEndsTheProgramIsAnsweredFirst()
     QCOMPARE(program.exec(), 0);
     m_server.reset();
 
-    QCOMPARE(peer.received(), QByteArray(R"({"ok":true})" "\n"));
+    QCOMPARE(peer.received(), QByteArray(R"({"ok":true})"
+                                         "\n"));
 }
 
 void tst_HostControl::theSocketIsOwnerOnlyAndNotTakenFromALiveHost()

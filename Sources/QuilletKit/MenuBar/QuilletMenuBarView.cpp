@@ -427,8 +427,7 @@ void QuilletMenuBarView::followRoute()
         m_drillInRoute = route;
         // Every visit builds its page anew, scrolled to the top, with none of the last visit's state.
         if (route != TrayNavigation::Route::main) {
-            m_drillInPage =
-                m_pageBuilder(route, MenuBarPageContext{m_runtime, m_updateController, m_navigation}, this);
+            m_drillInPage = m_pageBuilder(route, MenuBarPageContext{m_runtime, m_updateController, m_navigation}, this);
             if (m_drillInPage) {
                 layout()->addWidget(m_drillInPage);
             }

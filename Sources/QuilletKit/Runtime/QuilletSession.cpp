@@ -138,8 +138,8 @@ void QuilletSession::start(const QString &spacesConfigurationFilePath)
         }
     });
     m_runtime->runStartupDiagnostics(false);
-    QObject::connect(m_permissionGate.get(), &AccessibilityPermissionGateController::accessFoundMissing, m_runtime.get(),
-                     &AppRuntime::republishOverlayAvailability);
+    QObject::connect(m_permissionGate.get(), &AccessibilityPermissionGateController::accessFoundMissing,
+                     m_runtime.get(), &AppRuntime::republishOverlayAvailability);
     const QPointer<AccessibilityPermissionGateController> gate = m_permissionGate.get();
     const QPointer<AppUpdateController> updater = m_updateController.get();
     scheduler.post([gate, updater] {

@@ -11,8 +11,7 @@
 
 namespace QuilletKit {
 
-AboutInspectorView::AboutInspectorView(Corvane::BrowserLaunching *browser, Corvane::LinkOpening &links,
-                                       QWidget *parent)
+AboutInspectorView::AboutInspectorView(Corvane::BrowserLaunching *browser, Corvane::LinkOpening &links, QWidget *parent)
     : QWidget(parent)
 {
     setFixedWidth(int(Corvane::InspectorStyle::trayWidth));
