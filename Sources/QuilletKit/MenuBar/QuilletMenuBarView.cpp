@@ -71,7 +71,7 @@ public:
 
     void setFullText(const QString &text)
     {
-        if (m_fullText == text && !text.isEmpty()) {
+        if (m_fullText == text) {
             return;
         }
         m_fullText = text;
