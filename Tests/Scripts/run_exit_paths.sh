@@ -82,10 +82,16 @@ check status 3 $'reporter ended\ndisplay stopped' no
 check crash 139 $'reporter ended\ndisplay stopped' yes
 
 # Another verrow runs, with its crash reporter: the second start ends at once, waiting for neither.
-flock "$work/data/com.harbrook.verrow/verrow.lock" sleep 600 &
-holders+=($!)
-flock "$work/runtime/com.harbrook.verrow/verrow-crash-reporter.lock" sleep 600 &
-holders+=($!)
+hold() {
+    (
+        exec 9>"$1"
+        flock 9
+        exec sleep 600
+    ) </dev/null >/dev/null 2>&1 &
+    holders+=($!)
+}
+hold "$work/data/com.harbrook.verrow/verrow.lock"
+hold "$work/runtime/com.harbrook.verrow/verrow-crash-reporter.lock"
 while flock -n "$work/runtime/com.harbrook.verrow/verrow-crash-reporter.lock" true ||
     flock -n "$work/data/com.harbrook.verrow/verrow.lock" true; do
     sleep 0.01
@@ -93,7 +99,7 @@ done
 check second 0 'display stopped' no
 
 if ((failures > 0)); then
-    echo "0 passed, $failures failed"
+    echo "$((4 - failures < 0 ? 0 : 4 - failures)) passed, $failures failed"
     exit 1
 fi
 echo "4 passed, 0 failed"
