@@ -62,7 +62,8 @@ private:
     Platform m_platform;
     std::unique_ptr<QuilletKit::QuilletMenuBarView> makeMenuBarView(QuilletKit::QuilletSession &session);
 
-    // The menu bar's, made with the session: the one browser launcher and the popover's page router over it.
+    // Made with the session: the desktop's workspace, which every page's links go through, and the menu bar's one
+    // browser launcher and the popover's page router over it.
     std::shared_ptr<QuilletKit::SystemWorkspaceAPI> m_workspace;
     std::unique_ptr<Corvane::BrowserLauncher> m_browser;
     std::unique_ptr<QuilletKit::TrayNavigation> m_navigation;

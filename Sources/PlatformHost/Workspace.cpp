@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <memory>
 
 namespace PlatformHost {
 
@@ -61,22 +62,20 @@ bool Workspace::handToBrowser(const QUrl &url) const
     // no browser installed, xdg-open ends with "no method available"). One that is still running after a moment is
     // the browser itself, which has the page: it goes on by itself.
     constexpr int answerWithinMs = 2000;
-    auto *process = new QProcess;
+    auto process = std::make_unique<QProcess>();
     process->setProgram(*m_browserProgram);
     process->setArguments({url.toString(QUrl::FullyEncoded)});
     process->setStandardInputFile(QProcess::nullDevice());
     process->start();
     if (!process->waitForStarted()) {
-        delete process;
         return false;
     }
     if (!process->waitForFinished(answerWithinMs)) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        QProcess *running = process.release();
+        QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
         return true;
     }
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    delete process;
-    return opened;
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }
 
 bool Workspace::activateApplication(qint32 pid)
