@@ -20,6 +20,27 @@ std::optional<QString> stringOrNull(JsonScanner &in)
     return in.string();
 }
 
+// For a value most rows share with the row before (a colour slot, a display): that row's text is shared rather than
+// decoded again, and the value read becomes the one to share next.
+std::optional<QString> repeatedStringOrNull(JsonScanner &in, QString &previous)
+{
+    if (in.null()) {
+        return std::nullopt;
+    }
+    std::optional<QString> text = in.string(previous);
+    if (text) {
+        previous = *text;
+    }
+    return text;
+}
+
+// The texts the previous row held, for the next one to share.
+struct RepeatedTexts
+{
+    QString paletteSlotID;
+    QString displayIdentifier;
+};
+
 std::optional<double> numberOrNull(JsonScanner &in)
 {
     if (in.null()) {
@@ -42,7 +63,7 @@ std::optional<int> integerOrNull(JsonScanner &in)
     return int(*number);
 }
 
-std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in)
+std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in, RepeatedTexts &repeated)
 {
     if (in.null() || !in.beginObject()) {
         return std::nullopt;
@@ -51,7 +72,7 @@ std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in)
     std::optional<int> index;
     while (const std::optional<QByteArray> key = in.nextKey()) {
         if (*key == "displayIdentifier") {
-            identifier = stringOrNull(in);
+            identifier = repeatedStringOrNull(in, repeated.displayIdentifier);
         } else if (*key == "index") {
             index = integerOrNull(in);
         } else {
@@ -62,10 +83,10 @@ std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in)
         in.fail();
         return std::nullopt;
     }
-    return DesktopDisplayPosition{*identifier, *index};
+    return DesktopDisplayPosition{std::move(*identifier), *index};
 }
 
-AXOverlayRow row(JsonScanner &in)
+AXOverlayRow row(JsonScanner &in, RepeatedTexts &repeated)
 {
     AXOverlayRow row;
     if (!in.beginObject()) {
@@ -81,11 +102,11 @@ AXOverlayRow row(JsonScanner &in)
         } else if (*key == "customName") {
             row.customName = stringOrNull(in);
         } else if (*key == "paletteSlotID") {
-            row.paletteSlotID = stringOrNull(in);
+            row.paletteSlotID = repeatedStringOrNull(in, repeated.paletteSlotID);
         } else if (*key == "lastKnownVisibleOrder") {
             row.lastKnownVisibleOrder = integerOrNull(in);
         } else if (*key == "displayPosition") {
-            row.displayPosition = displayPositionOrNull(in);
+            row.displayPosition = displayPositionOrNull(in, repeated);
         } else {
             in.skipValue();
         }
@@ -94,7 +115,7 @@ AXOverlayRow row(JsonScanner &in)
         in.fail();
         return row;
     }
-    row.axHashText = *hash;
+    row.axHashText = std::move(*hash);
     row.axHashLastSeenAt = *lastSeen;
     return row;
 }
@@ -173,7 +194,8 @@ std::optional<PersistedAppDesktopModel> PersistedAppDesktopModel::decode(QByteAr
         if (*key == "version") {
             version = integerOrNull(in);
         } else if (*key == "axOverlayRecords") {
-            rows = arrayOrNull<AXOverlayRow>(in, row);
+            RepeatedTexts repeated;
+            rows = arrayOrNull<AXOverlayRow>(in, [&repeated](JsonScanner &scanner) { return row(scanner, repeated); });
         } else if (*key == "palette") {
             palette = arrayOrNull<PaletteRow>(in, paletteRow);
         } else {

@@ -424,6 +424,31 @@ std::optional<QString> JsonScanner::string()
     return QString::fromUtf8(begin, end - begin);
 }
 
+std::optional<QString> JsonScanner::string(const QString &reused)
+{
+    if (peek() != Type::string) {
+        m_failed = true;
+        return std::nullopt;
+    }
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    bool hasEscapes = false;
+    if (!scanString(&begin, &end, &hasEscapes)) {
+        return std::nullopt;
+    }
+    if (hasEscapes) {
+        return QString::fromUtf8(unescaped(begin, end));
+    }
+    const qsizetype length = end - begin;
+    // Byte for unit only while every byte is ASCII: longer UTF-8 sequences never equal their Latin-1 reading.
+    if (reused.size() == length &&
+        std::none_of(begin, end, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }) &&
+        reused == QLatin1StringView(begin, length)) {
+        return reused;
+    }
+    return QString::fromUtf8(begin, length);
+}
+
 std::optional<double> JsonScanner::scanNumber()
 {
     const char *start = m_cursor;
