@@ -111,7 +111,15 @@ def main():
         wait_for(lambda: os.path.exists(path) or program.poll() is not None, 30, "the control socket")
         if program.poll() is not None:
             raise RuntimeError(f"verrow ended with {program.returncode}")
-        host = Host(path)
+        # The socket file can be there a moment before the host listens on it.
+        for attempt in range(100):
+            try:
+                host = Host(path)
+                break
+            except ConnectionRefusedError:
+                if attempt == 99 or program.poll() is not None:
+                    raise
+                time.sleep(0.1)
         # Let start-up settle: the first refresh and the menu-bar item.
         time.sleep(1.5)
 

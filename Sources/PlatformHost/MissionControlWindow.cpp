@@ -27,6 +27,8 @@ MissionControlWindow::MissionControlWindow(SimulatedDesktop &desktop, int displa
     , m_displayIndex(displayIndex)
 {
     setWindowTitle(QStringLiteral("Mission Control"));
+    // The paint event covers the whole window: a background fill first would only double the work.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     winId();
     Application::markHostWindow(windowHandle());
     connect(&desktop, &SimulatedDesktop::missionControlOpenChanged, this, &MissionControlWindow::followDesktop);

@@ -4,7 +4,10 @@
 #include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
 #include "QuilletKit/Platform/WindowServerAPI.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace QuilletKit {
@@ -30,8 +33,27 @@ struct SystemOverlayPanelFactory::Pool
         kept.push_back(panel);
     }
 
+    // Whether the window system shows translucent windows, asked of it at most once per turn of the event loop:
+    // a compositor can start or stop while the program runs, but not within one pass that makes many panels.
+    bool translucencyAvailable(const std::shared_ptr<Pool> &self)
+    {
+        if (!translucency) {
+            translucency = WindowSystemTranslucency::isAvailable();
+            QMetaObject::invokeMethod(
+                qApp,
+                [weakSelf = std::weak_ptr<Pool>(self)] {
+                    if (const std::shared_ptr<Pool> pool = weakSelf.lock()) {
+                        pool->translucency.reset();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return *translucency;
+    }
+
     // Hidden, reset windows, the most recently released last.
     std::vector<OverlayPanel *> kept;
+    std::optional<bool> translucency;
     qsizetype out = 0;
     qsizetype mostOut = 0;
 };
@@ -54,8 +76,7 @@ SystemOverlayPanelFactory::~SystemOverlayPanelFactory() = default;
 
 std::shared_ptr<OverlayPanelAPI> SystemOverlayPanelFactory::makeDesktopPanel(const QString &id, DebugLogger debugLogger)
 {
-    // Asked per panel, as a compositor can start or stop while the program runs.
-    const bool shaped = !WindowSystemTranslucency::isAvailable();
+    const bool shaped = !m_pool->translucencyAvailable(m_pool);
     OverlayPanel *panel = nullptr;
     while (!panel && !m_pool->kept.empty()) {
         panel = m_pool->kept.back();
@@ -93,7 +114,7 @@ std::shared_ptr<OverlayPanelAPI> SystemOverlayPanelFactory::makeUnavailablePanel
 
 std::shared_ptr<OverlayPanel> SystemOverlayPanelFactory::registered(OverlayPanel *panel, quint64 collectionBehavior)
 {
-    panel->setShapedByMask(!WindowSystemTranslucency::isAvailable());
+    panel->setShapedByMask(!m_pool->translucencyAvailable(m_pool));
     registerWithWindowServer(panel, collectionBehavior);
     return share(panel);
 }
