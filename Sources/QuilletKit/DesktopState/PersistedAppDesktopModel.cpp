@@ -4,11 +4,19 @@
 #include "QuilletKit/Platform/JsonWriter.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace QuilletKit {
 
 namespace {
+
+// Whether `key` is `name`: the length first, without a call, since the keys of a row differ in length.
+template<size_t N>
+bool isKey(const QByteArray &key, const char (&name)[N])
+{
+    return key.size() == qsizetype(N - 1) && std::memcmp(key.constData(), name, N - 1) == 0;
+}
 
 // Each reader takes the value of one key: null counts as absent, any other wrong type fails the scanner.
 
@@ -71,9 +79,9 @@ std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in, Rep
     std::optional<QString> identifier;
     std::optional<int> index;
     while (const std::optional<QByteArray> key = in.nextKey()) {
-        if (*key == "displayIdentifier") {
+        if (isKey(*key, "displayIdentifier")) {
             identifier = repeatedStringOrNull(in, repeated.displayIdentifier);
-        } else if (*key == "index") {
+        } else if (isKey(*key, "index")) {
             index = integerOrNull(in);
         } else {
             in.skipValue();
@@ -95,17 +103,17 @@ AXOverlayRow row(JsonScanner &in, RepeatedTexts &repeated)
     std::optional<QString> hash;
     std::optional<double> lastSeen;
     while (const std::optional<QByteArray> key = in.nextKey()) {
-        if (*key == "axHashText") {
+        if (isKey(*key, "axHashText")) {
             hash = stringOrNull(in);
-        } else if (*key == "axHashLastSeenAt") {
+        } else if (isKey(*key, "axHashLastSeenAt")) {
             lastSeen = numberOrNull(in);
-        } else if (*key == "customName") {
+        } else if (isKey(*key, "customName")) {
             row.customName = stringOrNull(in);
-        } else if (*key == "paletteSlotID") {
+        } else if (isKey(*key, "paletteSlotID")) {
             row.paletteSlotID = repeatedStringOrNull(in, repeated.paletteSlotID);
-        } else if (*key == "lastKnownVisibleOrder") {
+        } else if (isKey(*key, "lastKnownVisibleOrder")) {
             row.lastKnownVisibleOrder = integerOrNull(in);
-        } else if (*key == "displayPosition") {
+        } else if (isKey(*key, "displayPosition")) {
             row.displayPosition = displayPositionOrNull(in, repeated);
         } else {
             in.skipValue();
@@ -127,15 +135,15 @@ PaletteRow paletteRow(JsonScanner &in)
         return row;
     }
     while (const std::optional<QByteArray> key = in.nextKey()) {
-        if (*key == "id") {
+        if (isKey(*key, "id")) {
             row.id = stringOrNull(in);
-        } else if (*key == "red") {
+        } else if (isKey(*key, "red")) {
             row.red = numberOrNull(in);
-        } else if (*key == "green") {
+        } else if (isKey(*key, "green")) {
             row.green = numberOrNull(in);
-        } else if (*key == "blue") {
+        } else if (isKey(*key, "blue")) {
             row.blue = numberOrNull(in);
-        } else if (*key == "alpha") {
+        } else if (isKey(*key, "alpha")) {
             row.alpha = numberOrNull(in);
         } else {
             in.skipValue();
@@ -191,12 +199,12 @@ std::optional<PersistedAppDesktopModel> PersistedAppDesktopModel::decode(QByteAr
     }
     // A key given twice, here or at any depth, fails the scanner: a file that says two things is not guessed at.
     while (const std::optional<QByteArray> key = in.nextKey()) {
-        if (*key == "version") {
+        if (isKey(*key, "version")) {
             version = integerOrNull(in);
-        } else if (*key == "axOverlayRecords") {
+        } else if (isKey(*key, "axOverlayRecords")) {
             RepeatedTexts repeated;
             rows = arrayOrNull<AXOverlayRow>(in, [&repeated](JsonScanner &scanner) { return row(scanner, repeated); });
-        } else if (*key == "palette") {
+        } else if (isKey(*key, "palette")) {
             palette = arrayOrNull<PaletteRow>(in, paletteRow);
         } else {
             in.skipValue();
