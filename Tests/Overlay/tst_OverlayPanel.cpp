@@ -266,7 +266,8 @@ void tst_OverlayPanel::aReleasedLabelWindowComesBackAsANewPanel()
     QVERIFY(!field);
     QCOMPARE(factory.keptWindowCount(), 1);
 
-    const std::shared_ptr<OverlayPanelAPI> second = factory.makeDesktopPanel(QStringLiteral("resolved-display:d:B"), {});
+    const std::shared_ptr<OverlayPanelAPI> second =
+        factory.makeDesktopPanel(QStringLiteral("resolved-display:d:B"), {});
     QCOMPARE(dynamic_cast<OverlayPanel *>(second.get()), window.data());
     QCOMPARE(window->winId(), native);
     QCOMPARE(factory.keptWindowCount(), 0);

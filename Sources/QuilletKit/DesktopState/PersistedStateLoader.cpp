@@ -82,8 +82,7 @@ SanitizedPersistedState loadedState(const QByteArray &contents, const Degradatio
 
     SanitizedPersistedState state;
     bool rejected = false;
-    state.records =
-        DesktopRecordRetention::loadedAssignments(std::move(records), model->version, boundary, &rejected);
+    state.records = DesktopRecordRetention::loadedAssignments(std::move(records), model->version, boundary, &rejected);
     state.outcome = rejected ? SanitizedPersistedState::Outcome::rejected : SanitizedPersistedState::Outcome::loaded;
     state.version = model->version;
     return state;

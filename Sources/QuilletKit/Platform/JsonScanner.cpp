@@ -185,7 +185,8 @@ bool JsonScanner::remember(const QByteArray &key)
     if (seen.list.size() < linearKeySearchLimit) {
         // Keys of one object mostly differ in length: that is compared first, without a call.
         const auto sameKey = [&key](const QByteArray &other) {
-            return other.size() == key.size() && std::memcmp(other.constData(), key.constData(), size_t(key.size())) == 0;
+            return other.size() == key.size() &&
+                   std::memcmp(other.constData(), key.constData(), size_t(key.size())) == 0;
         };
         if (std::any_of(seen.list.cbegin(), seen.list.cend(), sameKey)) {
             m_failed = true;
@@ -295,8 +296,8 @@ const char *plainTextEnd(const char *p, const char *end)
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         // Signed: bytes from 0x80 up are negative, so "below a space" takes in the start of every longer sequence.
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                             _mm_cmplt_epi8(bytes, space));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), _mm_cmplt_epi8(bytes, space));
         const int mask = _mm_movemask_epi8(special);
         if (mask != 0) {
             return p + std::countr_zero(unsigned(mask));

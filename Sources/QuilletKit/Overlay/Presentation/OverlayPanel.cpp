@@ -108,10 +108,10 @@ void OverlayPanel::updateShapeMask()
                 row.append(QRect(start, y, x - start, 1));
             }
         }
-        const bool sameRuns = row.size() == previousRow.size() &&
-                              std::equal(row.cbegin(), row.cend(), previousRow.cbegin(), [](const QRect &a, const QRect &b) {
-                                  return a.left() == b.left() && a.right() == b.right();
-                              });
+        const bool sameRuns =
+            row.size() == previousRow.size() &&
+            std::equal(row.cbegin(), row.cend(), previousRow.cbegin(),
+                       [](const QRect &a, const QRect &b) { return a.left() == b.left() && a.right() == b.right(); });
         if (sameRuns && !row.isEmpty()) {
             for (QRect &band : previousRow) {
                 band.setBottom(y);
