@@ -453,20 +453,7 @@ QByteArray JsonScanner::unescaped(const char *begin, const char *end)
 
 std::optional<QString> JsonScanner::string()
 {
-    if (peek() != Type::string) {
-        m_failed = true;
-        return std::nullopt;
-    }
-    const char *begin = nullptr;
-    const char *end = nullptr;
-    bool hasEscapes = false;
-    if (!scanString(&begin, &end, &hasEscapes)) {
-        return std::nullopt;
-    }
-    if (hasEscapes) {
-        return QString::fromUtf8(unescaped(begin, end));
-    }
-    return QString::fromUtf8(begin, end - begin);
+    return string(QString());
 }
 
 std::optional<QString> JsonScanner::string(const QString &reused)
@@ -485,8 +472,9 @@ std::optional<QString> JsonScanner::string(const QString &reused)
         return QString::fromUtf8(unescaped(begin, end));
     }
     const qsizetype length = end - begin;
-    // Byte for unit only while every byte is ASCII: longer UTF-8 sequences never equal their Latin-1 reading.
-    if (reused.size() == length &&
+    // Byte for unit only while every byte is ASCII: longer UTF-8 sequences never equal their Latin-1 reading. An
+    // empty string is always made anew.
+    if (length > 0 && reused.size() == length &&
         std::none_of(begin, end, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }) &&
         reused == QLatin1StringView(begin, length)) {
         return reused;
