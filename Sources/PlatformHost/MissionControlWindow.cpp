@@ -46,9 +46,11 @@ void MissionControlWindow::followDesktop()
     }
     setGeometry(flipped(scenario.displays.at(m_displayIndex).frame, m_desktop.primaryTop()).toRect());
     if (!isVisible()) {
+        // Shown, it is painted whole when the display server exposes it.
         show();
         raise();
         activateWindow();
+        return;
     }
     update();
 }
