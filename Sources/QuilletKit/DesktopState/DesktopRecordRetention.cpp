@@ -60,8 +60,10 @@ std::optional<Records> byCompleteOrder(Records &records, const Indices &ordered)
 
 bool displayPositionsAreValid(const Records &records)
 {
-    QSet<DesktopDisplayPosition> seen;
-    seen.reserve(records.size());
+    // Positions come display by display: a display's identifier is looked up only where it changes.
+    QHash<QString, QSet<int>> indicesByDisplay;
+    const QString *display = nullptr;
+    QSet<int> *indices = nullptr;
     for (const AXOverlayRecordSnapshot &record : records) {
         if (!record.displayPosition) {
             continue;
@@ -70,9 +72,13 @@ bool displayPositionsAreValid(const Records &records)
         if (position.displayIdentifier.isEmpty() || position.index < 0) {
             return false;
         }
-        const qsizetype before = seen.size();
-        seen.insert(position);
-        if (seen.size() == before) {
+        if (!display || *display != position.displayIdentifier) {
+            display = &position.displayIdentifier;
+            indices = &indicesByDisplay[position.displayIdentifier];
+        }
+        const qsizetype before = indices->size();
+        indices->insert(position.index);
+        if (indices->size() == before) {
             return false;
         }
     }
