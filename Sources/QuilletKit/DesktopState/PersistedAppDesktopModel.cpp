@@ -28,7 +28,7 @@ std::optional<QString> stringOrNull(JsonScanner &in)
     return in.string();
 }
 
-// For a value most rows share with the row before (a colour slot, a display): that row's text is shared rather than
+// For a value that often repeats the row before's (a display, a colour slot): an equal text is shared rather than
 // decoded again, and the value read becomes the one to share next.
 std::optional<QString> repeatedStringOrNull(JsonScanner &in, QString &previous)
 {
