@@ -27,6 +27,8 @@ MissionControlWindow::MissionControlWindow(SimulatedDesktop &desktop, int displa
     , m_displayIndex(displayIndex)
 {
     setWindowTitle(QStringLiteral("Mission Control"));
+    // The paint event covers the whole window: a background fill first would only double the work.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     winId();
     Application::markHostWindow(windowHandle());
     connect(&desktop, &SimulatedDesktop::missionControlOpenChanged, this, &MissionControlWindow::followDesktop);
@@ -44,9 +46,11 @@ void MissionControlWindow::followDesktop()
     }
     setGeometry(flipped(scenario.displays.at(m_displayIndex).frame, m_desktop.primaryTop()).toRect());
     if (!isVisible()) {
+        // Shown, it is painted whole when the display server exposes it.
         show();
         raise();
         activateWindow();
+        return;
     }
     update();
 }

@@ -157,6 +157,9 @@ void tst_DesktopRecordRetention::currentFileValidation_data()
     QTest::newRow("both faults report the positions only")
         << Records{record("A", 0, 1, Pos{"D", 0}), record("A", 1, 1, Pos{"D", 0})} << QString()
         << QStringList{badPositions};
+    QTest::newRow("display position shared across another display's")
+        << Records{record("A", 0, 1, Pos{"D1", 0}), record("B", 1, 1, Pos{"D2", 0}), record("C", 2, 1, Pos{"D1", 0})}
+        << QString() << QStringList{badPositions};
     QTest::newRow("same index on two displays is fine")
         << Records{record("A", 0, 1, Pos{"D1", 0}), record("B", 1, 1, Pos{"D2", 0})} << QStringLiteral("A@0 B@1")
         << QStringList{};

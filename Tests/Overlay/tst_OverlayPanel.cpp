@@ -6,6 +6,8 @@
 
 #include "PlatformHost/SimulatedDesktop.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void aClickOnAPanelOverMissionControlReachesItsControl();
     void contentFillsThePanelAndOldContentGoesLater();
     void releasedPanelIsHiddenAtOnce();
+    void aReleasedLabelWindowComesBackAsANewPanel();
+    void openingsKeepNoMoreWindowsThanLabelsWereOut();
     void withoutTranslucencyThePanelIsShapedToWhatItPaints_data();
     void withoutTranslucencyThePanelIsShapedToWhatItPaints();
 };
@@ -235,6 +239,90 @@ void tst_OverlayPanel::releasedPanelIsHiddenAtOnce()
     QVERIFY(!watched->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!watched);
+}
+
+void tst_OverlayPanel::aReleasedLabelWindowComesBackAsANewPanel()
+{
+    TestSupport::VirtualScheduler scheduler;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(), scheduler);
+    SystemOverlayPanelFactory factory(std::make_shared<SystemApplication>(desktop.application()));
+    QStringList trace;
+    std::shared_ptr<OverlayPanelAPI> first = factory.makeDesktopPanel(
+        QStringLiteral("resolved-display:d:A"), [&trace](const QString &line) { trace.append(line); });
+    QPointer<OverlayPanel> window = dynamic_cast<OverlayPanel *>(first.get());
+    const WId native = window->winId();
+    QPointer<QWidget> field = new QLineEdit;
+    first->setContentView(field);
+    first->setAllowsKeyWindowParticipation(true);
+    first->setIgnoresMouseEvents(true);
+    first->setFrame(QRectF(100, 700, 240, 40), OverlayScreenSpace(QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)));
+    first->orderFrontRegardless();
+
+    first.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Hidden and kept; what it showed has gone.
+    QVERIFY(window);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!field);
+    QCOMPARE(factory.keptWindowCount(), 1);
+
+    const std::shared_ptr<OverlayPanelAPI> second =
+        factory.makeDesktopPanel(QStringLiteral("resolved-display:d:B"), {});
+    QCOMPARE(dynamic_cast<OverlayPanel *>(second.get()), window.data());
+    QCOMPARE(window->winId(), native);
+    QCOMPARE(factory.keptWindowCount(), 0);
+    // Nothing of the first panel is left.
+    QCOMPARE(window->debugID(), QStringLiteral("resolved-display:d:B"));
+    QVERIFY(!second->contentView());
+    QVERIFY(!second->isVisible());
+    QCOMPARE(second->frame(), QRectF());
+    QVERIFY(!second->allowsKeyWindowParticipation());
+    QVERIFY(!second->ignoresMouseEvents());
+    QVERIFY(window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(!window->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    QVERIFY(!window->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(desktop.application().record(window->windowHandle()), (PlatformHost::WindowRecord{101, 337, false}));
+    // The first panel's logger hears nothing of the second.
+    trace.clear();
+    QEvent activated(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(window, &activated);
+    QVERIFY(trace.isEmpty());
+}
+
+void tst_OverlayPanel::openingsKeepNoMoreWindowsThanLabelsWereOut()
+{
+    TestSupport::VirtualScheduler scheduler;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(), scheduler);
+    SystemOverlayPanelFactory factory(std::make_shared<SystemApplication>(desktop.application()));
+    const auto panelWindows = [] {
+        QSet<WId> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<OverlayPanel *>(widget)) {
+                windows.insert(widget->winId());
+            }
+        }
+        return windows;
+    };
+    const auto open = [&factory](int labels) {
+        std::vector<std::shared_ptr<OverlayPanelAPI>> panels;
+        for (int i = 0; i < labels; ++i) {
+            panels.push_back(factory.makeDesktopPanel(QStringLiteral("resolved-%1").arg(i), {}));
+            panels.back()->setContentView(new QWidget);
+            panels.back()->orderFrontRegardless();
+        }
+        // Closing releases them all.
+        panels.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    open(4);
+    const QSet<WId> windows = panelWindows();
+    QCOMPARE(windows.size(), 4);
+    for (int labels : {4, 2, 4, 3}) {
+        open(labels);
+        QCOMPARE(panelWindows(), windows);
+        QCOMPARE(factory.keptWindowCount(), 4);
+    }
 }
 
 void tst_OverlayPanel::withoutTranslucencyThePanelIsShapedToWhatItPaints_data()

@@ -44,6 +44,9 @@ private Q_SLOTS:
     void validity();
     void strings_data();
     void strings();
+    void longStringsFindEveryCharacterThatNeedsAttention();
+    void aRepeatedStringIsSharedOnlyWhenItIsTheSameText_data();
+    void aRepeatedStringIsSharedOnlyWhenItIsTheSameText();
     void numbers_data();
     void numbers();
     void wrongTypeFails();
@@ -128,6 +131,67 @@ void tst_JsonScanner::strings()
     QFETCH(QByteArray, literal);
     QFETCH(QString, expected);
     QCOMPARE(decodedString(literal), expected);
+}
+
+void tst_JsonScanner::longStringsFindEveryCharacterThatNeedsAttention()
+{
+    // Plain text is taken many bytes at a time: whatever stands at any place in a long string, and wherever the
+    // string ends, is still seen.
+    const QByteArray plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLM";
+    for (int length = 0; length <= plain.size(); ++length) {
+        QCOMPARE(decodedString('"' + plain.left(length) + '"'), QString::fromLatin1(plain.left(length)));
+        QCOMPARE(decodedString('"' + plain.left(length)), QStringLiteral("<invalid>"));
+    }
+    for (int at = 0; at < plain.size(); ++at) {
+        const auto with = [&plain, at](const QByteArray &inserted) -> QByteArray {
+            return '"' + plain.left(at) + inserted + plain.mid(at) + '"';
+        };
+        const QString before = QString::fromLatin1(plain.left(at));
+        const QString after = QString::fromLatin1(plain.mid(at));
+        QCOMPARE(decodedString(with("\\n")), before + u'\n' + after);
+        QCOMPARE(decodedString(with("\xC3\xA9")), before + QChar(0xE9) + after);
+        QCOMPARE(decodedString(with("\x7F")), before + QChar(0x7F) + after);
+        QCOMPARE(decodedString(with("\t")), QStringLiteral("<invalid>"));
+        QCOMPARE(decodedString(with(QByteArray(1, '\0'))), QStringLiteral("<invalid>"));
+        QCOMPARE(decodedString(with("\xFF")), QStringLiteral("<invalid>"));
+        // A quote inside ends the string early: what follows is not JSON.
+        QCOMPARE(decodedString(with("\"")), at == plain.size() ? before : QStringLiteral("<invalid>"));
+    }
+}
+
+void tst_JsonScanner::aRepeatedStringIsSharedOnlyWhenItIsTheSameText_data()
+{
+    QTest::addColumn<QByteArray>("literal");
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("shared");
+
+    QTest::newRow("same text") << QByteArray(R"("slot-teal")") << QStringLiteral("slot-teal")
+                               << QStringLiteral("slot-teal") << true;
+    QTest::newRow("other text") << QByteArray(R"("slot-red")") << QStringLiteral("slot-teal")
+                                << QStringLiteral("slot-red") << false;
+    QTest::newRow("same length") << QByteArray(R"("slot-rad")") << QStringLiteral("slot-red")
+                                 << QStringLiteral("slot-rad") << false;
+    // Two UTF-8 bytes read one by one spell a different text of the same length.
+    QTest::newRow("UTF-8 against its Latin-1 reading")
+        << QByteArray("\"\xC3\xA9\"") << QString::fromLatin1("\xC3\xA9") << QString(QChar(0xE9)) << false;
+    QTest::newRow("escaped") << QByteArray(R"("slot\u002dteal")") << QStringLiteral("slot-teal")
+                             << QStringLiteral("slot-teal") << false;
+}
+
+void tst_JsonScanner::aRepeatedStringIsSharedOnlyWhenItIsTheSameText()
+{
+    QFETCH(QByteArray, literal);
+    QFETCH(QString, previous);
+    QFETCH(QString, expected);
+    QFETCH(bool, shared);
+
+    JsonScanner scanner(literal);
+    const std::optional<QString> text = scanner.string(previous);
+    QVERIFY(text);
+    QVERIFY(scanner.finish());
+    QCOMPARE(*text, expected);
+    QCOMPARE(text->constData() == previous.constData(), shared);
 }
 
 void tst_JsonScanner::numbers_data()

@@ -34,15 +34,16 @@ void sortNewestFirst(const Records &records, Indices &indices)
 
 // The records with the given indices placed by visible order, or nothing when their orders are not exactly
 // 0 to n-1 (a gap, a repeated order, a negative one, or more than the cap). Unique orders below n leave no gap.
-std::optional<Records> byCompleteOrder(const Records &records, const Indices &ordered)
+// The records placed are moved out of `records`, and only once the whole order is known to be complete.
+std::optional<Records> byCompleteOrder(Records &records, const Indices &ordered)
 {
     const qsizetype count = qsizetype(ordered.size());
     if (count > maximumRecordCount) {
         return std::nullopt;
     }
-    std::vector<const AXOverlayRecordSnapshot *> places(ordered.size(), nullptr);
+    std::vector<AXOverlayRecordSnapshot *> places(ordered.size(), nullptr);
     for (qsizetype index : ordered) {
-        const AXOverlayRecordSnapshot &record = records.at(index);
+        AXOverlayRecordSnapshot &record = records[index];
         const int order = *record.lastKnownVisibleOrder;
         if (order < 0 || order >= count || places[order]) {
             return std::nullopt;
@@ -51,16 +52,18 @@ std::optional<Records> byCompleteOrder(const Records &records, const Indices &or
     }
     Records result;
     result.reserve(count);
-    for (const AXOverlayRecordSnapshot *record : places) {
-        result.append(*record);
+    for (AXOverlayRecordSnapshot *record : places) {
+        result.append(std::move(*record));
     }
     return result;
 }
 
 bool displayPositionsAreValid(const Records &records)
 {
-    QSet<DesktopDisplayPosition> seen;
-    seen.reserve(records.size());
+    // Positions come display by display: a display's identifier is looked up only where it changes.
+    QHash<QString, QSet<int>> indicesByDisplay;
+    const QString *display = nullptr;
+    QSet<int> *indices = nullptr;
     for (const AXOverlayRecordSnapshot &record : records) {
         if (!record.displayPosition) {
             continue;
@@ -69,9 +72,13 @@ bool displayPositionsAreValid(const Records &records)
         if (position.displayIdentifier.isEmpty() || position.index < 0) {
             return false;
         }
-        const qsizetype before = seen.size();
-        seen.insert(position);
-        if (seen.size() == before) {
+        if (!display || *display != position.displayIdentifier) {
+            display = &position.displayIdentifier;
+            indices = &indicesByDisplay[position.displayIdentifier];
+        }
+        const qsizetype before = indices->size();
+        indices->insert(position.index);
+        if (indices->size() == before) {
             return false;
         }
     }
@@ -112,8 +119,9 @@ char16_t codePointOrderKey(char16_t unit)
 }
 
 // The two rules for loaded files; nothing when the list is rejected.
-std::optional<Records> latestOrder(const Records &records, const Degradation::Boundary &boundary);
-std::optional<Records> validatedCurrent(const Records &records, const Degradation::Boundary &boundary);
+// Both take the records they accept out of `records`.
+std::optional<Records> latestOrder(Records &records, const Degradation::Boundary &boundary);
+std::optional<Records> validatedCurrent(Records &records, const Degradation::Boundary &boundary);
 
 } // namespace
 
@@ -141,7 +149,7 @@ bool textLess(const QString &a, const QString &b)
     return a.size() < b.size();
 }
 
-QList<AXOverlayRecordSnapshot> loadedAssignments(const QList<AXOverlayRecordSnapshot> &records, int version,
+QList<AXOverlayRecordSnapshot> loadedAssignments(QList<AXOverlayRecordSnapshot> records, int version,
                                                  const Degradation::Boundary &boundary, bool *rejected)
 {
     std::optional<Records> accepted =
@@ -158,18 +166,20 @@ QList<AXOverlayRecordSnapshot> loadedAssignments(const QList<AXOverlayRecordSnap
 QList<AXOverlayRecordSnapshot> loadedLatestOrder(const QList<AXOverlayRecordSnapshot> &records,
                                                  const Degradation::Boundary &boundary)
 {
-    return latestOrder(records, boundary).value_or(Records());
+    Records taken = records;
+    return latestOrder(taken, boundary).value_or(Records());
 }
 
 QList<AXOverlayRecordSnapshot> validatedCurrentAssignments(const QList<AXOverlayRecordSnapshot> &records,
                                                            const Degradation::Boundary &boundary)
 {
-    return validatedCurrent(records, boundary).value_or(Records());
+    Records taken = records;
+    return validatedCurrent(taken, boundary).value_or(Records());
 }
 
 namespace {
 
-std::optional<QList<AXOverlayRecordSnapshot>> latestOrder(const QList<AXOverlayRecordSnapshot> &records,
+std::optional<QList<AXOverlayRecordSnapshot>> latestOrder(QList<AXOverlayRecordSnapshot> &records,
                                                           const Degradation::Boundary &boundary)
 {
     Indices newestFirst(records.size());
@@ -208,7 +218,7 @@ std::optional<QList<AXOverlayRecordSnapshot>> latestOrder(const QList<AXOverlayR
     return result;
 }
 
-std::optional<QList<AXOverlayRecordSnapshot>> validatedCurrent(const QList<AXOverlayRecordSnapshot> &records,
+std::optional<QList<AXOverlayRecordSnapshot>> validatedCurrent(QList<AXOverlayRecordSnapshot> &records,
                                                                const Degradation::Boundary &boundary)
 {
     if (!displayPositionsAreValid(records)) {
@@ -221,14 +231,19 @@ std::optional<QList<AXOverlayRecordSnapshot>> validatedCurrent(const QList<AXOve
     for (qsizetype i = 0; i < records.size(); ++i) {
         (records.at(i).lastKnownVisibleOrder ? ordered : unordered).push_back(i);
     }
+    // Checked before anything is taken out of the list.
+    if (!hashesAreUnique(records)) {
+        boundary.report(QStringLiteral("Saved AX assignments contain duplicate hashes or invalid visible positions"));
+        return std::nullopt;
+    }
     std::optional<Records> result = byCompleteOrder(records, ordered);
-    if (!result || !hashesAreUnique(records)) {
+    if (!result) {
         boundary.report(QStringLiteral("Saved AX assignments contain duplicate hashes or invalid visible positions"));
         return std::nullopt;
     }
     result->reserve(records.size());
     for (qsizetype index : unordered) {
-        result->append(records.at(index));
+        result->append(std::move(records[index]));
     }
     return result;
 }

@@ -33,7 +33,7 @@ inline constexpr qsizetype maximumUnplacedRecordCount = 256;
 // The records of a loaded file of the given version: files of version 12 and earlier keep their newest complete
 // strip order, later ones must be consistent or load nothing; what is accepted then goes through retention.
 // `rejected`, when given, tells a refused list from an accepted one that came out empty.
-QList<AXOverlayRecordSnapshot> loadedAssignments(const QList<AXOverlayRecordSnapshot> &records, int version,
+QList<AXOverlayRecordSnapshot> loadedAssignments(QList<AXOverlayRecordSnapshot> records, int version,
                                                  const Degradation::Boundary &boundary, bool *rejected = nullptr);
 
 // Old files: the newest record per hash and per visible order, which must form the orders 0 to n-1.

@@ -4,11 +4,19 @@
 #include "QuilletKit/Platform/JsonWriter.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace QuilletKit {
 
 namespace {
+
+// Whether `key` is `name`: the length first, without a call, since the keys of a row differ in length.
+template<size_t N>
+bool isKey(const QByteArray &key, const char (&name)[N])
+{
+    return key.size() == qsizetype(N - 1) && std::memcmp(key.constData(), name, N - 1) == 0;
+}
 
 // Each reader takes the value of one key: null counts as absent, any other wrong type fails the scanner.
 
@@ -19,6 +27,27 @@ std::optional<QString> stringOrNull(JsonScanner &in)
     }
     return in.string();
 }
+
+// For a value that often repeats the row before's (a display, a colour slot): an equal text is shared rather than
+// decoded again, and the value read becomes the one to share next.
+std::optional<QString> repeatedStringOrNull(JsonScanner &in, QString &previous)
+{
+    if (in.null()) {
+        return std::nullopt;
+    }
+    std::optional<QString> text = in.string(previous);
+    if (text) {
+        previous = *text;
+    }
+    return text;
+}
+
+// The texts the previous row held, for the next one to share.
+struct RepeatedTexts
+{
+    QString paletteSlotID;
+    QString displayIdentifier;
+};
 
 std::optional<double> numberOrNull(JsonScanner &in)
 {
@@ -42,7 +71,7 @@ std::optional<int> integerOrNull(JsonScanner &in)
     return int(*number);
 }
 
-std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in)
+std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in, RepeatedTexts &repeated)
 {
     if (in.null() || !in.beginObject()) {
         return std::nullopt;
@@ -50,9 +79,9 @@ std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in)
     std::optional<QString> identifier;
     std::optional<int> index;
     while (const std::optional<QByteArray> key = in.nextKey()) {
-        if (*key == "displayIdentifier") {
-            identifier = stringOrNull(in);
-        } else if (*key == "index") {
+        if (isKey(*key, "displayIdentifier")) {
+            identifier = repeatedStringOrNull(in, repeated.displayIdentifier);
+        } else if (isKey(*key, "index")) {
             index = integerOrNull(in);
         } else {
             in.skipValue();
@@ -62,10 +91,10 @@ std::optional<DesktopDisplayPosition> displayPositionOrNull(JsonScanner &in)
         in.fail();
         return std::nullopt;
     }
-    return DesktopDisplayPosition{*identifier, *index};
+    return DesktopDisplayPosition{std::move(*identifier), *index};
 }
 
-AXOverlayRow row(JsonScanner &in)
+AXOverlayRow row(JsonScanner &in, RepeatedTexts &repeated)
 {
     AXOverlayRow row;
     if (!in.beginObject()) {
@@ -74,18 +103,18 @@ AXOverlayRow row(JsonScanner &in)
     std::optional<QString> hash;
     std::optional<double> lastSeen;
     while (const std::optional<QByteArray> key = in.nextKey()) {
-        if (*key == "axHashText") {
+        if (isKey(*key, "axHashText")) {
             hash = stringOrNull(in);
-        } else if (*key == "axHashLastSeenAt") {
+        } else if (isKey(*key, "axHashLastSeenAt")) {
             lastSeen = numberOrNull(in);
-        } else if (*key == "customName") {
+        } else if (isKey(*key, "customName")) {
             row.customName = stringOrNull(in);
-        } else if (*key == "paletteSlotID") {
-            row.paletteSlotID = stringOrNull(in);
-        } else if (*key == "lastKnownVisibleOrder") {
+        } else if (isKey(*key, "paletteSlotID")) {
+            row.paletteSlotID = repeatedStringOrNull(in, repeated.paletteSlotID);
+        } else if (isKey(*key, "lastKnownVisibleOrder")) {
             row.lastKnownVisibleOrder = integerOrNull(in);
-        } else if (*key == "displayPosition") {
-            row.displayPosition = displayPositionOrNull(in);
+        } else if (isKey(*key, "displayPosition")) {
+            row.displayPosition = displayPositionOrNull(in, repeated);
         } else {
             in.skipValue();
         }
@@ -94,7 +123,7 @@ AXOverlayRow row(JsonScanner &in)
         in.fail();
         return row;
     }
-    row.axHashText = *hash;
+    row.axHashText = std::move(*hash);
     row.axHashLastSeenAt = *lastSeen;
     return row;
 }
@@ -106,15 +135,15 @@ PaletteRow paletteRow(JsonScanner &in)
         return row;
     }
     while (const std::optional<QByteArray> key = in.nextKey()) {
-        if (*key == "id") {
+        if (isKey(*key, "id")) {
             row.id = stringOrNull(in);
-        } else if (*key == "red") {
+        } else if (isKey(*key, "red")) {
             row.red = numberOrNull(in);
-        } else if (*key == "green") {
+        } else if (isKey(*key, "green")) {
             row.green = numberOrNull(in);
-        } else if (*key == "blue") {
+        } else if (isKey(*key, "blue")) {
             row.blue = numberOrNull(in);
-        } else if (*key == "alpha") {
+        } else if (isKey(*key, "alpha")) {
             row.alpha = numberOrNull(in);
         } else {
             in.skipValue();
@@ -170,11 +199,12 @@ std::optional<PersistedAppDesktopModel> PersistedAppDesktopModel::decode(QByteAr
     }
     // A key given twice, here or at any depth, fails the scanner: a file that says two things is not guessed at.
     while (const std::optional<QByteArray> key = in.nextKey()) {
-        if (*key == "version") {
+        if (isKey(*key, "version")) {
             version = integerOrNull(in);
-        } else if (*key == "axOverlayRecords") {
-            rows = arrayOrNull<AXOverlayRow>(in, row);
-        } else if (*key == "palette") {
+        } else if (isKey(*key, "axOverlayRecords")) {
+            RepeatedTexts repeated;
+            rows = arrayOrNull<AXOverlayRow>(in, [&repeated](JsonScanner &scanner) { return row(scanner, repeated); });
+        } else if (isKey(*key, "palette")) {
             palette = arrayOrNull<PaletteRow>(in, paletteRow);
         } else {
             in.skipValue();

@@ -55,7 +55,7 @@ SanitizedPersistedState loadPersistedState(const QString &path, const DesktopSta
 
 SanitizedPersistedState loadedState(const QByteArray &contents, const Degradation::Boundary &boundary)
 {
-    const std::optional<PersistedAppDesktopModel> model = PersistedAppDesktopModel::decode(contents);
+    std::optional<PersistedAppDesktopModel> model = PersistedAppDesktopModel::decode(contents);
     if (!model) {
         boundary.report(QStringLiteral("Failed to decode persisted desktop model"));
         return failed(SanitizedPersistedState::Outcome::undecodable);
@@ -64,24 +64,25 @@ SanitizedPersistedState loadedState(const QByteArray &contents, const Degradatio
     const DesktopPalette legacyPalette = sanitizedLegacyPalette(model->palette, boundary);
     QList<AXOverlayRecordSnapshot> records;
     records.reserve(model->axOverlayRecords.size());
-    for (const AXOverlayRow &row : model->axOverlayRecords) {
+    // The rows are not needed afterwards: their texts move on into the records.
+    for (AXOverlayRow &row : model->axOverlayRecords) {
         if (row.axHashText.isEmpty()) {
             boundary.report(QStringLiteral("Dropped AX overlay record without AX hash"));
             continue;
         }
         records.append({
-            row.axHashText,
+            std::move(row.axHashText),
             row.customName ? DesktopName::create(*row.customName) : std::nullopt,
             migratedSlot(row.paletteSlotID, legacyPalette, boundary).id,
             row.axHashLastSeenAt,
             row.lastKnownVisibleOrder,
-            row.displayPosition,
+            std::move(row.displayPosition),
         });
     }
 
     SanitizedPersistedState state;
     bool rejected = false;
-    state.records = DesktopRecordRetention::loadedAssignments(records, model->version, boundary, &rejected);
+    state.records = DesktopRecordRetention::loadedAssignments(std::move(records), model->version, boundary, &rejected);
     state.outcome = rejected ? SanitizedPersistedState::Outcome::rejected : SanitizedPersistedState::Outcome::loaded;
     state.version = model->version;
     return state;

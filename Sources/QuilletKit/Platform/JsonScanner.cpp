@@ -1,8 +1,13 @@
 #include "QuilletKit/Platform/JsonScanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace QuilletKit {
 
@@ -178,7 +183,12 @@ bool JsonScanner::remember(const QByteArray &key)
 {
     SeenKeys &seen = m_keys[m_stack.size() - 1];
     if (seen.list.size() < linearKeySearchLimit) {
-        if (std::find(seen.list.cbegin(), seen.list.cend(), key) != seen.list.cend()) {
+        // Keys of one object mostly differ in length: that is compared first, without a call.
+        const auto sameKey = [&key](const QByteArray &other) {
+            return other.size() == key.size() &&
+                   std::memcmp(other.constData(), key.constData(), size_t(key.size())) == 0;
+        };
+        if (std::any_of(seen.list.cbegin(), seen.list.cend(), sameKey)) {
             m_failed = true;
             return false;
         }
@@ -272,6 +282,41 @@ bool JsonScanner::nextElement()
     return afterMember(']', more) && more;
 }
 
+namespace {
+
+// The first byte from `p` on that is not plain ASCII text in a string: a quote, a backslash, a control character or
+// the start of a longer UTF-8 sequence (or `end`). Most of a stored file's text is plain, so it is skipped sixteen
+// bytes at a time where the processor allows.
+const char *plainTextEnd(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Signed: bytes from 0x80 up are negative, so "below a space" takes in the start of every longer sequence.
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), _mm_cmplt_epi8(bytes, space));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) {
+            return p + std::countr_zero(unsigned(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+            break;
+        }
+        ++p;
+    }
+    return p;
+}
+
+} // namespace
+
 bool JsonScanner::scanString(const char **contentBegin, const char **contentEnd, bool *hasEscapes)
 {
     // The cursor is on the opening quote. A first pass validates and finds the end; text without escapes is
@@ -284,12 +329,12 @@ bool JsonScanner::scanString(const char **contentBegin, const char **contentEnd,
             m_failed = true;
             return false;
         }
-        const unsigned char c = static_cast<unsigned char>(*p);
-        // Most characters are plain ASCII that needs no attention.
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-            ++p;
-            continue;
+        p = plainTextEnd(p, m_end);
+        if (p == m_end) {
+            m_failed = true;
+            return false;
         }
+        const unsigned char c = static_cast<unsigned char>(*p);
         if (c == '"') {
             break;
         }
@@ -408,6 +453,11 @@ QByteArray JsonScanner::unescaped(const char *begin, const char *end)
 
 std::optional<QString> JsonScanner::string()
 {
+    return string(QString());
+}
+
+std::optional<QString> JsonScanner::string(const QString &reused)
+{
     if (peek() != Type::string) {
         m_failed = true;
         return std::nullopt;
@@ -421,7 +471,15 @@ std::optional<QString> JsonScanner::string()
     if (hasEscapes) {
         return QString::fromUtf8(unescaped(begin, end));
     }
-    return QString::fromUtf8(begin, end - begin);
+    const qsizetype length = end - begin;
+    // Byte for unit only while every byte is ASCII: longer UTF-8 sequences never equal their Latin-1 reading. An
+    // empty string is always made anew.
+    if (length > 0 && reused.size() == length &&
+        std::none_of(begin, end, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }) &&
+        reused == QLatin1StringView(begin, length)) {
+        return reused;
+    }
+    return QString::fromUtf8(begin, length);
 }
 
 std::optional<double> JsonScanner::scanNumber()

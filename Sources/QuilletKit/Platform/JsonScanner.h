@@ -52,6 +52,9 @@ public:
     bool nextElement();
 
     std::optional<QString> string();
+    // The same, but hands back `reused` itself (shared, not copied) when the string is plain ASCII text equal to
+    // it: for values that repeat from row to row.
+    std::optional<QString> string(const QString &reused);
     std::optional<double> number();
     // Consumes a number and hands out its text exactly as written, for callers that need more than a double
     // holds (exact 64-bit integers). Valid where `number()` is; the view points into the scanned text.

@@ -3,12 +3,13 @@
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 #include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
 
-#include <QBitmap>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace QuilletKit {
 
@@ -47,7 +48,7 @@ void OverlayPanel::setShapedByMask(bool shaped)
         QPalette dark = palette();
         dark.setColor(QPalette::Window, Qt::black);
         setPalette(dark);
-        QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
+        scheduleShapeUpdate();
     } else {
         setPalette(QPalette());
         clearMask();
@@ -58,8 +59,25 @@ void OverlayPanel::setShapedByMask(bool shaped)
     }
 }
 
+void OverlayPanel::scheduleShapeUpdate()
+{
+    if (m_shapeUpdatePending) {
+        return;
+    }
+    m_shapeUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_shapeUpdatePending) {
+                updateShapeMask();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void OverlayPanel::updateShapeMask()
 {
+    m_shapeUpdatePending = false;
     if (!m_shapedByMask || size().isEmpty() || !m_contentView) {
         return;
     }
@@ -68,26 +86,50 @@ void OverlayPanel::updateShapeMask()
     // The content, not the panel, is rendered: the panel's own rendering is clipped by its current mask, and content
     // that grew (a tray that opened) must widen it again.
     m_contentView->render(&painted, m_contentView->pos(), QRegion(), QWidget::DrawChildren);
-    QImage shape(size(), QImage::Format_MonoLSB);
-    shape.setColorCount(2);
-    shape.setColor(0, qRgb(255, 255, 255));
-    shape.setColor(1, qRgb(0, 0, 0));
-    shape.fill(0);
+    // Row by row, the runs of visible pixels; a row with the same runs as the one above widens that band instead.
     // Faint anti-aliased edge pixels would show as dark fringes over a black background: they stay outside.
     constexpr int visibleAlpha = 0x40;
+    QList<QRect> rects;
+    QList<QRect> previousRow;
+    QList<QRect> row;
+    const auto closeBand = [&rects, &previousRow] { rects.append(previousRow); };
     for (int y = 0; y < painted.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-        for (int x = 0; x < painted.width(); ++x) {
-            if (qAlpha(line[x]) >= visibleAlpha) {
-                shape.setPixel(x, y, 1);
+        row.clear();
+        for (int x = 0; x < painted.width();) {
+            while (x < painted.width() && qAlpha(line[x]) < visibleAlpha) {
+                ++x;
+            }
+            const int start = x;
+            while (x < painted.width() && qAlpha(line[x]) >= visibleAlpha) {
+                ++x;
+            }
+            if (x > start) {
+                row.append(QRect(start, y, x - start, 1));
             }
         }
+        const bool sameRuns =
+            row.size() == previousRow.size() &&
+            std::equal(row.cbegin(), row.cend(), previousRow.cbegin(),
+                       [](const QRect &a, const QRect &b) { return a.left() == b.left() && a.right() == b.right(); });
+        if (sameRuns && !row.isEmpty()) {
+            for (QRect &band : previousRow) {
+                band.setBottom(y);
+            }
+            continue;
+        }
+        closeBand();
+        previousRow.swap(row);
     }
-    const QRegion region(QBitmap::fromImage(shape));
+    closeBand();
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
     if (region != mask()) {
         setMask(region);
     }
     QWindow *window = windowHandle();
+    // The window system keeps a window's shape while the window lives, hidden or not: only a changed outline, or
+    // another native window, is sent again.
     if (window && window->handle() && (region != m_nativeShape || window->winId() != m_nativeShapeWindow) &&
         WindowSystemTranslucency::applyShape(window, region)) {
         m_nativeShape = region;
@@ -134,8 +176,19 @@ void OverlayPanel::setContentView(QWidget *view)
         view->show();
     }
     if (m_shapedByMask) {
-        QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
+        scheduleShapeUpdate();
     }
+}
+
+void OverlayPanel::resetForReuse()
+{
+    hide();
+    setContentView(nullptr);
+    m_debugID = QStringLiteral("unknown");
+    m_debugLogger = {};
+    setAllowsKeyWindowParticipation(false);
+    setIgnoresMouseEvents(false);
+    m_frame = QRectF();
 }
 
 bool OverlayPanel::isKeyWindow() const
@@ -206,7 +259,7 @@ void OverlayPanel::resizeEvent(QResizeEvent *event)
     }
     // Not from here: rendering sends the pending resize events, which would lead back here.
     if (m_shapedByMask) {
-        QMetaObject::invokeMethod(this, &OverlayPanel::updateShapeMask, Qt::QueuedConnection);
+        scheduleShapeUpdate();
     }
 }
 

@@ -45,6 +45,10 @@ public:
     bool isShapedByMask() const { return m_shapedByMask; }
     void setShapedByMask(bool shaped);
 
+    // Hidden, without content, name or logger, not allowed to become key, taking the pointer and without a frame:
+    // as a new panel, except that its native window (and the shape the window system holds for it) stays.
+    void resetForReuse();
+
     bool canBecomeKeyWindow() const { return m_allowsKeyWindowParticipation; }
     bool canBecomeMainWindow() const { return m_allowsKeyWindowParticipation; }
 
@@ -73,6 +77,8 @@ protected:
 
 private:
     void setWindowFlagQuietly(Qt::WindowType flag, bool on);
+    // Once per turn of the event loop however often asked.
+    void scheduleShapeUpdate();
     void updateShapeMask();
     void trace(const char *what) const;
 
@@ -81,6 +87,7 @@ private:
     bool m_allowsKeyWindowParticipation = false;
     bool m_ignoresMouseEvents = false;
     bool m_shapedByMask = false;
+    bool m_shapeUpdatePending = false;
     // What the window system was last given, and for which native window.
     QRegion m_nativeShape;
     WId m_nativeShapeWindow = 0;

@@ -4,7 +4,59 @@
 #include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
 #include "QuilletKit/Platform/WindowServerAPI.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace QuilletKit {
+
+struct SystemOverlayPanelFactory::Pool
+{
+    ~Pool()
+    {
+        for (OverlayPanel *panel : kept) {
+            delete panel;
+        }
+    }
+
+    void release(OverlayPanel *panel)
+    {
+        --out;
+        panel->hide();
+        if (qsizetype(kept.size()) >= mostOut) {
+            panel->deleteLater();
+            return;
+        }
+        panel->resetForReuse();
+        kept.push_back(panel);
+    }
+
+    // Whether the window system shows translucent windows, asked of it at most once per turn of the event loop:
+    // a compositor can start or stop while the program runs, but not within one pass that makes many panels.
+    bool translucencyAvailable(const std::shared_ptr<Pool> &self)
+    {
+        if (!translucency) {
+            translucency = WindowSystemTranslucency::isAvailable();
+            QMetaObject::invokeMethod(
+                qApp,
+                [weakSelf = std::weak_ptr<Pool>(self)] {
+                    if (const std::shared_ptr<Pool> pool = weakSelf.lock()) {
+                        pool->translucency.reset();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return *translucency;
+    }
+
+    // Hidden, reset windows, the most recently released last.
+    std::vector<OverlayPanel *> kept;
+    std::optional<bool> translucency;
+    qsizetype out = 0;
+    qsizetype mostOut = 0;
+};
 
 static_assert(SystemOverlayPanelFactory::desktopPanelCollectionBehavior ==
               (WindowServerAPI::canJoinAllSpaces | WindowServerAPI::stationary | WindowServerAPI::ignoresCycle |
@@ -15,16 +67,44 @@ static_assert(SystemOverlayPanelFactory::unavailablePanelCollectionBehavior ==
 
 SystemOverlayPanelFactory::SystemOverlayPanelFactory(std::shared_ptr<WindowServerAPI> windowServer)
     : m_windowServer(std::move(windowServer))
+    , m_pool(std::make_shared<Pool>())
 {
     Q_ASSERT(m_windowServer);
 }
 
+SystemOverlayPanelFactory::~SystemOverlayPanelFactory() = default;
+
 std::shared_ptr<OverlayPanelAPI> SystemOverlayPanelFactory::makeDesktopPanel(const QString &id, DebugLogger debugLogger)
 {
-    auto *panel = new OverlayPanel;
+    const bool shaped = !m_pool->translucencyAvailable(m_pool);
+    OverlayPanel *panel = nullptr;
+    while (!panel && !m_pool->kept.empty()) {
+        panel = m_pool->kept.back();
+        m_pool->kept.pop_back();
+        // The visual was chosen when the window was made.
+        if (panel->isShapedByMask() != shaped) {
+            delete panel;
+            panel = nullptr;
+        }
+    }
+    if (!panel) {
+        panel = new OverlayPanel;
+        panel->setShapedByMask(shaped);
+    }
     panel->setDebugID(id);
     panel->setDebugLogger(std::move(debugLogger));
-    return registered(panel, desktopPanelCollectionBehavior);
+    registerWithWindowServer(panel, desktopPanelCollectionBehavior);
+
+    Pool &pool = *m_pool;
+    pool.mostOut = std::max(pool.mostOut, ++pool.out);
+    return std::shared_ptr<OverlayPanel>(panel, [weakPool = std::weak_ptr<Pool>(m_pool)](OverlayPanel *released) {
+        if (const std::shared_ptr<Pool> pool = weakPool.lock()) {
+            pool->release(released);
+        } else {
+            released->hide();
+            released->deleteLater();
+        }
+    });
 }
 
 std::shared_ptr<OverlayPanelAPI> SystemOverlayPanelFactory::makeUnavailablePanel()
@@ -34,12 +114,21 @@ std::shared_ptr<OverlayPanelAPI> SystemOverlayPanelFactory::makeUnavailablePanel
 
 std::shared_ptr<OverlayPanel> SystemOverlayPanelFactory::registered(OverlayPanel *panel, quint64 collectionBehavior)
 {
-    // Asked per panel, as a compositor can start or stop while the program runs, and before the window server
-    // hears of the panel: that makes its native window, whose visual follows from this choice.
-    panel->setShapedByMask(!WindowSystemTranslucency::isAvailable());
+    panel->setShapedByMask(!m_pool->translucencyAvailable(m_pool));
+    registerWithWindowServer(panel, collectionBehavior);
+    return share(panel);
+}
+
+void SystemOverlayPanelFactory::registerWithWindowServer(OverlayPanel *panel, quint64 collectionBehavior)
+{
+    // Only after the panel's visual is chosen: the window server's hearing of it makes its native window.
     m_windowServer->setLevel(panel, WindowServerAPI::popUpMenuWindowLevel);
     m_windowServer->setCollectionBehavior(panel, collectionBehavior);
-    return share(panel);
+}
+
+qsizetype SystemOverlayPanelFactory::keptWindowCount() const
+{
+    return qsizetype(m_pool->kept.size());
 }
 
 std::shared_ptr<OverlayPanel> SystemOverlayPanelFactory::share(OverlayPanel *panel)

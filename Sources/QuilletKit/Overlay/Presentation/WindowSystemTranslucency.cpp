@@ -38,7 +38,11 @@ bool isAvailable()
     if (!display) {
         return false;
     }
-    const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", True);
+    // An atom lives as long as the display server: once it exists, it need not be asked for again.
+    static Atom selection = None;
+    if (selection == None) {
+        selection = XInternAtom(display, "_NET_WM_CM_S0", True);
+    }
     return selection != None && XGetSelectionOwner(display, selection) != None;
 #else
     return false;
