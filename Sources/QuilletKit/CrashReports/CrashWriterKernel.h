@@ -2,19 +2,23 @@
 
 #include <sys/types.h>
 
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace QuilletKit {
 
-// What the writer monitor needs of the operating system: whether a process runs, and a main-thread call when it
-// exits.
+// What the writer monitor needs of the operating system: whether a process runs, when it started, and a
+// main-thread call when it exits.
 class CrashWriterKernel
 {
 public:
     virtual ~CrashWriterKernel() = default;
 
     virtual bool processExists(pid_t pid) = 0;
+    // When the process now holding `pid` started, on the wall clock; nothing when that cannot be told.
+    virtual std::optional<timespec> processStart(pid_t) { return std::nullopt; }
     // Calls `handler` once, on the main thread, when `pid` has exited.
     virtual void observeExit(pid_t pid, std::function<void()> handler) = 0;
 };

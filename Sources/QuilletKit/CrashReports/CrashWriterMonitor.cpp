@@ -12,12 +12,18 @@ CrashWriterMonitor::~CrashWriterMonitor()
     *m_alive = nullptr;
 }
 
-bool CrashWriterMonitor::isRunning(pid_t pid) const
+bool CrashWriterMonitor::isRunning(pid_t pid, std::optional<timespec> writerSince) const
 {
-    if (m_exiting == pid) {
+    if (m_exiting == pid || !m_kernel->processExists(pid)) {
         return false;
     }
-    return m_kernel->processExists(pid);
+    if (!writerSince) {
+        return true;
+    }
+    const std::optional<timespec> started = m_kernel->processStart(pid);
+    // A start time is known to a clock tick and the boot time it is counted from to less than that; a second of
+    // slack keeps the writer itself running.
+    return !started || started->tv_sec <= writerSince->tv_sec + 1;
 }
 
 void CrashWriterMonitor::whenExits(pid_t pid, std::function<void()> handler)

@@ -35,7 +35,9 @@ std::optional<FolderFailure> createFolder(const QString &folder)
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) == 0) {
         if (::chmod(native.constData(), 0700) != 0) {
-            return FolderFailure{folder, errno, true};
+            const int error = errno;
+            ::rmdir(native.constData());
+            return FolderFailure{folder, error, true};
         }
         return std::nullopt;
     }
@@ -64,6 +66,20 @@ std::optional<FolderFailure> createFolders(const QString &path, LastFolder last)
         }
     }
     return std::nullopt;
+}
+
+bool isPrivateFolder(const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+FolderState folderState(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return errno == ENOENT ? FolderState::missing : FolderState::notPrivate;
+    }
+    return isPrivateFolder(status) ? FolderState::isPrivate : FolderState::notPrivate;
 }
 
 std::optional<QByteArray> readAtMost(int descriptor, qint64 limit)

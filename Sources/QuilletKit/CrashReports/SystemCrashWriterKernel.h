@@ -34,6 +34,8 @@ public:
     ~SystemCrashWriterKernel() override;
 
     bool processExists(pid_t pid) override;
+    // From the process's start in clock ticks after boot (/proc/<pid>/stat), set against the boot clock now.
+    std::optional<timespec> processStart(pid_t pid) override;
     void observeExit(pid_t pid, std::function<void()> handler) override;
 
     // Whether `pid` has ended but has not been reaped yet.
