@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -384,9 +385,14 @@ void tst_CrashCaptureFiles::onlyTheNewestReviewedReportsAreKept()
 void tst_CrashCaptureFiles::aWriterWhoseIdentifierARunningYoungerProcessHoldsHasEnded_data()
 {
     QTest::addColumn<int>("folderAge");
+    QTest::addColumn<QByteArray>("program");
     QTest::addColumn<bool>("running");
-    QTest::newRow("folder made before the process started: a reused identifier") << 3600 << false;
-    QTest::newRow("folder made after the process started: its writer") << 0 << true;
+    QTest::newRow("another program started after the folder: a reused identifier")
+        << 3600 << QByteArray("sleeper") << false;
+    QTest::newRow("folder made after the process started: its writer") << 0 << QByteArray("sleeper") << true;
+    // As after the wall clock was set forward while the main program ran.
+    QTest::newRow("the main program started after the folder: still its writer")
+        << 3600 << QByteArray("verrow") << true;
 }
 
 // A crash left with no crash reporter running, and its identifier later given to another process: that process
@@ -394,13 +400,22 @@ void tst_CrashCaptureFiles::aWriterWhoseIdentifierARunningYoungerProcessHoldsHas
 void tst_CrashCaptureFiles::aWriterWhoseIdentifierARunningYoungerProcessHoldsHasEnded()
 {
     QFETCH(int, folderAge);
+    QFETCH(QByteArray, program);
     QFETCH(bool, running);
+    int named[2] = {-1, -1};
+    QVERIFY(::pipe(named) == 0);
     const pid_t child = ::fork();
     if (child == 0) {
+        ::prctl(PR_SET_NAME, program.constData());
+        [[maybe_unused]] const auto told = ::write(named[1], "n", 1);
         for (;;) {
             ::pause();
         }
     }
+    char byte = 0;
+    QCOMPARE(::read(named[0], &byte, 1), ssize_t(1));
+    ::close(named[0]);
+    ::close(named[1]);
     const auto stop = qScopeGuard([child] {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

@@ -17,13 +17,7 @@ bool CrashWriterMonitor::isRunning(pid_t pid, std::optional<timespec> writerSinc
     if (m_exiting == pid || !m_kernel->processExists(pid)) {
         return false;
     }
-    if (!writerSince) {
-        return true;
-    }
-    const std::optional<timespec> started = m_kernel->processStart(pid);
-    // A start time is known to a clock tick and the boot time it is counted from to less than that; a second of
-    // slack keeps the writer itself running.
-    return !started || started->tv_sec <= writerSince->tv_sec + 1;
+    return !writerSince || !m_kernel->holdsReusedIdentifier(pid, *writerSince);
 }
 
 void CrashWriterMonitor::whenExits(pid_t pid, std::function<void()> handler)

@@ -20,8 +20,7 @@ public:
     ~CrashWriterMonitor();
 
     // Whether the writer with `pid` runs. Given when its writer folder was last changed (`writerSince`), a process
-    // that started later holds a reused identifier and counts as ended: the writer made its folder after it
-    // started, and changes the folder only while it runs.
+    // of another program that started later holds a reused identifier, and the writer counts as ended.
     bool isRunning(pid_t pid, std::optional<timespec> writerSince = std::nullopt) const;
     // Registers `handler` for `pid`'s exit; a handler already pending for `pid` stays and this one is dropped.
     void whenExits(pid_t pid, std::function<void()> handler);

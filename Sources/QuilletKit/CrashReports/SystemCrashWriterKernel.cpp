@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <sys/syscall.h>
 #include <ctime>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace QuilletKit {
@@ -14,6 +14,8 @@ namespace QuilletKit {
 namespace {
 
 constexpr Concurrency::Duration pollInterval = std::chrono::seconds(1);
+// The main program's name as the kernel keeps it for its processes.
+constexpr char mainProgramName[] = "verrow";
 
 // The fields of "/proc/<pid>/stat" from the state on: "pid (name) S …", where the name may hold spaces and
 // parentheses, so the state follows the last ')'. Empty when the process is gone.
@@ -86,6 +88,17 @@ bool SystemCrashWriterKernel::isZombie(pid_t pid)
 {
     const QList<QByteArray> fields = statusFields(pid);
     return !fields.isEmpty() && fields.front() == "Z";
+}
+
+bool SystemCrashWriterKernel::holdsReusedIdentifier(pid_t pid, const timespec &writerSince)
+{
+    const std::optional<timespec> started = processStart(pid);
+    // A start is known to a clock tick and the boot time it is counted from to about as much: a second of slack.
+    if (!started || started->tv_sec <= writerSince.tv_sec + 1) {
+        return false;
+    }
+    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+    return name.open(QIODevice::ReadOnly) && name.readAll().trimmed() != mainProgramName;
 }
 
 std::optional<timespec> SystemCrashWriterKernel::processStart(pid_t pid)
