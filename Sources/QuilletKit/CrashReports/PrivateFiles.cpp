@@ -49,7 +49,7 @@ std::optional<FolderFailure> createFolder(const QString &folder)
     return FolderFailure{folder, error, false};
 }
 
-std::optional<FolderFailure> createFolders(const QString &path, LastFolder last)
+std::optional<FolderFailure> createFolders(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);
     qsizetype next = clean.startsWith(QLatin1Char('/')) ? 1 : 0;
@@ -60,8 +60,7 @@ std::optional<FolderFailure> createFolders(const QString &path, LastFolder last)
         }
         next = slash + 1;
         const std::optional<FolderFailure> failure = createFolder(clean.first(slash));
-        const bool mayExist = last == LastFolder::mayExist || slash < clean.size();
-        if (failure && !(failure->error == EEXIST && mayExist)) {
+        if (failure && failure->error != EEXIST) {
             return failure;
         }
     }

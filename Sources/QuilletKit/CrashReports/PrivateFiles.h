@@ -33,11 +33,6 @@ private:
     int m_descriptor;
 };
 
-enum class LastFolder {
-    mayExist,
-    mustBeNew,
-};
-
 // The folder that could not be created or made private, and the system's error number.
 struct FolderFailure
 {
@@ -53,7 +48,7 @@ std::optional<FolderFailure> createFolder(const QString &folder);
 
 // Creates `path` and whatever folders above it are missing, each with exactly 0700 whatever the umask; folders that
 // exist already are left as they are. Something other than a folder in the way fails as ENOTDIR.
-std::optional<FolderFailure> createFolders(const QString &path, LastFolder last = LastFolder::mayExist);
+std::optional<FolderFailure> createFolders(const QString &path);
 
 enum class FolderState {
     missing,
@@ -63,7 +58,9 @@ enum class FolderState {
     notPrivate,
 };
 
+// What is at `path`, looked at without following a link; a failing look counts as not private.
 FolderState folderState(const QString &path);
+// Whether `status` is that of a private folder.
 bool isPrivateFolder(const struct stat &status);
 
 // Reads until the end of the file, but never more than `limit` + 1 bytes, so a caller sees that a file is too large
