@@ -84,13 +84,15 @@ bool makePrivateDirectory(const QString &path, QString *error)
     return true;
 }
 
-// A reviewed report of this program: "Verrow-", a writer folder's name, ".json".
+// A reviewed report of this program: the prefix, a writer folder's name, the suffix.
+const QString reportPrefix = QStringLiteral("Verrow-");
+const QString reportSuffix = QStringLiteral(".json");
+
 bool isReportName(const QString &name)
 {
-    const QString prefix = QStringLiteral("Verrow-");
-    const QString suffix = QStringLiteral(".json");
-    return name.size() > prefix.size() + suffix.size() && name.startsWith(prefix) && name.endsWith(suffix) &&
-           CrashCaptureFiles::writerProcess(name.sliced(prefix.size(), name.size() - prefix.size() - suffix.size()));
+    const qsizetype writer = name.size() - reportPrefix.size() - reportSuffix.size();
+    return writer > 0 && name.startsWith(reportPrefix) && name.endsWith(reportSuffix) &&
+           CrashCaptureFiles::writerProcess(name.sliced(reportPrefix.size(), writer));
 }
 
 bool isNewer(const timespec &a, const timespec &b)
@@ -256,7 +258,7 @@ CrashCaptureFiles::Outcome CrashCaptureFiles::prepareCompletedReports() const
             // Never followed and never removed: whatever it points at is not ours to settle.
             continue;
         }
-        const QString name = QStringLiteral("Verrow-") + entry.name + QStringLiteral(".json");
+        const QString name = reportPrefix + entry.name + reportSuffix;
         const QString output = reviewedDirectory() + QLatin1Char('/') + name;
         struct stat existing = {};
         if (::lstat(encoded(output).constData(), &existing) != 0) {
