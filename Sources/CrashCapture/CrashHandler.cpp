@@ -42,7 +42,8 @@ constexpr std::size_t registerCount = sizeof registerNames / sizeof registerName
 static_assert(registerCount <= ReportLimits::maximumRegistersPerThread);
 
 constexpr std::size_t textCapacity = ReportLimits::maximumTextLength + 1;
-constexpr std::size_t pathCapacity = PATH_MAX + 64;
+// "<seconds>-<thread>.<extension>" and the partial file's name: two 20-digit numbers and a little text.
+constexpr std::size_t nameCapacity = 128;
 // Every image with the longest path and build-id, every frame and register, and the texts, packed: well below this.
 constexpr std::size_t outputCapacity = 1024 * 1024;
 static_assert(outputCapacity <= ReportLimits::maximumFileSize);
@@ -52,7 +53,9 @@ constexpr std::size_t alternateStackSize = 64 * 1024;
 // for the life of the process.
 struct HandlerState
 {
-    char basePath[pathCapacity] = {};
+    // The writer folder, opened once when capture is enabled: the handler names its files relative to it, so a
+    // folder swapped for a link later never redirects a report.
+    int baseDirectory = -1;
     std::uint32_t symbolication = 0;
     char applicationIdentifier[textCapacity] = {};
     char applicationVersion[textCapacity] = {};
@@ -81,8 +84,8 @@ struct HandlerState
     Crashcapture__Image *imagePointers[ReportLimits::maximumImages] = {};
 
     std::uint8_t output[outputCapacity] = {};
-    char partialPath[pathCapacity] = {};
-    char finalPath[pathCapacity] = {};
+    char partialName[nameCapacity] = {};
+    char finalName[nameCapacity] = {};
 };
 
 std::atomic<HandlerState *> installedState{nullptr};
@@ -321,7 +324,8 @@ void fillReport(HandlerState &state, int signalNumber, const siginfo_t *info, co
 
 bool writeFile(HandlerState &state, const std::uint8_t *bytes, std::size_t size)
 {
-    const int fd = SignalSafe::openFile(state.partialPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = SignalSafe::openFileAt(state.baseDirectory, state.partialName,
+                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }
@@ -329,15 +333,12 @@ bool writeFile(HandlerState &state, const std::uint8_t *bytes, std::size_t size)
     ::syscall(SYS_fchmod, fd, 0600);
     const bool written = SignalSafe::writeAll(fd, bytes, size) && ::syscall(SYS_fsync, fd) == 0;
     SignalSafe::closeFile(fd);
-    if (!written || ::syscall(SYS_renameat, AT_FDCWD, state.partialPath, AT_FDCWD, state.finalPath) != 0) {
-        ::syscall(SYS_unlinkat, AT_FDCWD, state.partialPath, 0);
+    if (!written ||
+        ::syscall(SYS_renameat, state.baseDirectory, state.partialName, state.baseDirectory, state.finalName) != 0) {
+        ::syscall(SYS_unlinkat, state.baseDirectory, state.partialName, 0);
         return false;
     }
-    const int directory = SignalSafe::openFile(state.basePath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::syscall(SYS_fsync, directory);
-        SignalSafe::closeFile(directory);
-    }
+    ::syscall(SYS_fsync, state.baseDirectory);
     return true;
 }
 
@@ -352,22 +353,19 @@ void writeReport(HandlerState &state, int signalNumber, const siginfo_t *info, c
     }
     crashcapture__capture_report__pack(&state.report, state.output);
 
-    // "<base>/.<seconds>-<thread>.partial", renamed to "<base>/<seconds>-<thread>.crashcapture" once complete.
+    // ".<seconds>-<thread>.partial", renamed to "<seconds>-<thread>.crashcapture" once complete.
     const std::uint64_t seconds = static_cast<std::uint64_t>(state.system.timestamp_seconds);
     const auto thread = static_cast<std::uint64_t>(currentThreadId());
-    std::size_t at = SignalSafe::append(state.partialPath, 0, pathCapacity, state.basePath);
-    at = SignalSafe::append(state.partialPath, at, pathCapacity, "/.");
-    at = SignalSafe::appendDecimal(state.partialPath, at, pathCapacity, seconds);
-    at = SignalSafe::append(state.partialPath, at, pathCapacity, "-");
-    at = SignalSafe::appendDecimal(state.partialPath, at, pathCapacity, thread);
-    SignalSafe::append(state.partialPath, at, pathCapacity, ".partial");
-    at = SignalSafe::append(state.finalPath, 0, pathCapacity, state.basePath);
-    at = SignalSafe::append(state.finalPath, at, pathCapacity, "/");
-    at = SignalSafe::appendDecimal(state.finalPath, at, pathCapacity, seconds);
-    at = SignalSafe::append(state.finalPath, at, pathCapacity, "-");
-    at = SignalSafe::appendDecimal(state.finalPath, at, pathCapacity, thread);
-    at = SignalSafe::append(state.finalPath, at, pathCapacity, ".");
-    SignalSafe::append(state.finalPath, at, pathCapacity, reportExtension);
+    std::size_t at = SignalSafe::append(state.partialName, 0, nameCapacity, ".");
+    at = SignalSafe::appendDecimal(state.partialName, at, nameCapacity, seconds);
+    at = SignalSafe::append(state.partialName, at, nameCapacity, "-");
+    at = SignalSafe::appendDecimal(state.partialName, at, nameCapacity, thread);
+    SignalSafe::append(state.partialName, at, nameCapacity, ".partial");
+    at = SignalSafe::appendDecimal(state.finalName, 0, nameCapacity, seconds);
+    at = SignalSafe::append(state.finalName, at, nameCapacity, "-");
+    at = SignalSafe::appendDecimal(state.finalName, at, nameCapacity, thread);
+    at = SignalSafe::append(state.finalName, at, nameCapacity, ".");
+    SignalSafe::append(state.finalName, at, nameCapacity, reportExtension);
 
     writeFile(state, state.output, size);
 }
@@ -465,7 +463,8 @@ void prepareMessages(HandlerState &state)
     state.report.threads = state.threadPointers;
     state.report.images = state.imagePointers;
 
-    // Packing once now binds every library call the handler makes, so no lazy symbol lookup runs during a crash.
+    // The programs bind their own calls at load; packing once now binds the calls the encoder makes inside its own
+    // library, so no lazy symbol lookup runs during a crash.
     crashcapture__capture_report__pack(&state.report, state.output);
 }
 
@@ -477,19 +476,21 @@ std::optional<std::string> install(const Configuration &configuration)
     if (installedState.load() != nullptr) {
         return std::string("crash capture is already enabled in this process");
     }
-    struct stat status = {};
-    if (::stat(configuration.basePath.c_str(), &status) != 0) {
-        return "the base path cannot be used: " + std::string(std::strerror(errno));
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return std::string("the base path is not a folder");
+    // Opened once, never through a link: every later write goes relative to this folder.
+    const int baseDirectory =
+        ::open(configuration.basePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (baseDirectory < 0) {
+        return errno == ENOTDIR || errno == ELOOP
+                   ? std::string("the base path is not a folder")
+                   : "the base path cannot be used: " + std::string(std::strerror(errno));
     }
 
     auto *state = new (std::nothrow) HandlerState;
     if (state == nullptr) {
+        ::close(baseDirectory);
         return std::string("the crash handler's buffers cannot be allocated");
     }
-    SignalSafe::append(state->basePath, 0, pathCapacity, configuration.basePath.c_str());
+    state->baseDirectory = baseDirectory;
     state->symbolication = configuration.symbolicationStrategy == SymbolicationStrategy::symbolTable ? 1 : 0;
     copyText(state->applicationIdentifier, configuration.applicationIdentifier);
     copyText(state->applicationVersion, configuration.applicationVersion);
@@ -510,6 +511,7 @@ std::optional<std::string> install(const Configuration &configuration)
     void *alternateStack =
         ::mmap(nullptr, alternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (alternateStack == MAP_FAILED) {
+        ::close(baseDirectory);
         delete state;
         return "the alternate signal stack cannot be allocated: " + std::string(std::strerror(errno));
     }
@@ -519,6 +521,7 @@ std::optional<std::string> install(const Configuration &configuration)
     if (::sigaltstack(&signalStack, nullptr) != 0) {
         const std::string reason = std::strerror(errno);
         ::munmap(alternateStack, alternateStackSize);
+        ::close(baseDirectory);
         delete state;
         return "the alternate signal stack cannot be installed: " + reason;
     }

@@ -16,6 +16,11 @@ inline int openFile(const char *path, int flags, int mode = 0)
     return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
+inline int openFileAt(int directory, const char *name, int flags, int mode = 0)
+{
+    return static_cast<int>(::syscall(SYS_openat, directory, name, flags, mode));
+}
+
 inline long readSome(int fd, void *buffer, std::size_t size)
 {
     return ::syscall(SYS_read, fd, buffer, size);

@@ -80,37 +80,55 @@ void tst_CrashCapture::writerFolderNameHasTheProcessAndAnUpperCaseUuid()
 void tst_CrashCapture::failureLeavesCaptureOffAndTheReporterUnstarted_data()
 {
     QTest::addColumn<StubbedCrashRecorderAPI::Answer>("answer");
-    QTest::addColumn<bool>("captureDirectoryBlocked");
+    QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("expectedLine");
     QTest::addColumn<bool>("writerFolderStays");
 
-    QTest::newRow("no recorder") << StubbedCrashRecorderAPI::Answer::notCreated << false
+    QTest::newRow("no recorder") << StubbedCrashRecorderAPI::Answer::notCreated << QString()
                                  << QStringLiteral("CrashCapture: Crash recorder could not be initialized") << true;
-    QTest::newRow("enabling fails") << StubbedCrashRecorderAPI::Answer::enablingFails << false
+    QTest::newRow("enabling fails") << StubbedCrashRecorderAPI::Answer::enablingFails << QString()
                                     << QStringLiteral("CrashCapture: Crash capture could not be enabled: no handlers")
                                     << true;
     QTest::newRow("the folder cannot be made")
-        << StubbedCrashRecorderAPI::Answer::enables << true
+        << StubbedCrashRecorderAPI::Answer::enables << QStringLiteral("file")
         << QStringLiteral("CrashCapture: Crash capture could not be enabled: The folder %1 could not be created: "
                           "Not a directory")
         << false;
+    const QString notPrivate =
+        QStringLiteral("CrashCapture: Crash capture could not be enabled: The folder %1 is not a private folder of "
+                       "this user");
+    QTest::newRow("the capture folder is a link") << StubbedCrashRecorderAPI::Answer::enables << QStringLiteral("link")
+                                                  << notPrivate << false;
+    QTest::newRow("others may write to the capture folder")
+        << StubbedCrashRecorderAPI::Answer::enables << QStringLiteral("0777") << notPrivate << false;
 }
 
 void tst_CrashCapture::failureLeavesCaptureOffAndTheReporterUnstarted()
 {
     QFETCH(StubbedCrashRecorderAPI::Answer, answer);
-    QFETCH(bool, captureDirectoryBlocked);
+    QFETCH(QString, obstacle);
     QFETCH(QString, expectedLine);
     QFETCH(bool, writerFolderStays);
 
     QTemporaryDir dataHome;
     QVERIFY(dataHome.isValid());
     const QString captureDirectory = dataHome.filePath(QStringLiteral("com.harbrook.verrow/CrashCapture"));
-    if (captureDirectoryBlocked) {
+    const QString elsewhere = dataHome.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (obstacle == QLatin1String("file")) {
         // A file where a folder has to go.
         QFile blocker(dataHome.filePath(QStringLiteral("com.harbrook.verrow")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         expectedLine = expectedLine.arg(blocker.fileName());
+    } else if (!obstacle.isEmpty()) {
+        QVERIFY(QDir().mkpath(dataHome.filePath(QStringLiteral("com.harbrook.verrow"))));
+        if (obstacle == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, captureDirectory));
+        } else {
+            QVERIFY(QDir().mkpath(captureDirectory));
+            QVERIFY(::chmod(QFile::encodeName(captureDirectory).constData(), 0777) == 0);
+        }
+        expectedLine = expectedLine.arg(captureDirectory);
     }
     auto recorderAPI = std::make_shared<StubbedCrashRecorderAPI>(answer, QStringLiteral("no handlers"));
     int reporterStarts = 0;
@@ -123,6 +141,8 @@ void tst_CrashCapture::failureLeavesCaptureOffAndTheReporterUnstarted()
     QCOMPARE(reporterStarts, 0);
     QCOMPARE(log.lines(), QStringList{expectedLine});
     QCOMPARE(QFileInfo(capture.writerFolder()).isDir(), writerFolderStays);
+    // Nothing was made through a link.
+    QVERIFY(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
     // A later call tries again, with a new writer folder.
     const QString firstFolder = capture.writerFolder();

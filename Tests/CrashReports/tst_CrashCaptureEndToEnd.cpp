@@ -20,6 +20,7 @@ class tst_CrashCaptureEndToEnd : public QObject
 private Q_SLOTS:
     void crashLeavesOneCaptureThatProjects_data();
     void crashLeavesOneCaptureThatProjects();
+    void aWriterFolderSwappedForALinkLeadsNoCaptureElsewhere();
     void aCrashTheDiskCannotHoldLeavesNothing_data();
     void aCrashTheDiskCannotHoldLeavesNothing();
 };
@@ -111,6 +112,30 @@ void tst_CrashCaptureEndToEnd::crashLeavesOneCaptureThatProjects()
         }
     }
     QVERIFY2(found, json.constData());
+}
+
+// The handler writes into the folder it opened when capture was enabled, wherever that folder now is.
+void tst_CrashCaptureEndToEnd::aWriterFolderSwappedForALinkLeadsNoCaptureElsewhere()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString writer = root.filePath(QStringLiteral("writer"));
+    const QString moved = root.filePath(QStringLiteral("moved"));
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(writer) && QDir().mkpath(elsewhere));
+    QProcess child;
+    child.start(QStringLiteral(CRASHING_CHILD), {writer, QStringLiteral("wait")});
+    QVERIFY2(child.waitForReadyRead(10000), child.readAllStandardError().constData());
+    QCOMPARE(child.readLine().trimmed(), QByteArrayLiteral("armed"));
+
+    QVERIFY(QDir().rename(writer, moved));
+    QVERIFY(QFile::link(elsewhere, writer));
+    QCOMPARE(::kill(pid_t(child.processId()), SIGSEGV), 0);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), SIGSEGV);
+
+    QCOMPARE(CaptureFiles::entriesOf(moved).size(), 1);
+    QVERIFY(CaptureFiles::entriesOf(elsewhere).isEmpty());
 }
 
 void tst_CrashCaptureEndToEnd::aCrashTheDiskCannotHoldLeavesNothing_data()

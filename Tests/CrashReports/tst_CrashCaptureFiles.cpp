@@ -1,11 +1,18 @@
 #include "QuilletKit/CrashReports/CrashCaptureFiles.h"
+#include "QuilletKit/CrashReports/SystemCrashWriterKernel.h"
+#include "Support/VirtualScheduler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace QuilletKit;
 
@@ -48,7 +55,11 @@ private Q_SLOTS:
     void settling();
     void unprojectableCaptureStaysWithoutBlockingLaterWriters();
     void runningWritersAreWatchedOnce();
-    void unlistableFolderIsReported();
+    void unsafeFoldersAreRefused_data();
+    void unsafeFoldersAreRefused();
+    void onlyTheNewestReviewedReportsAreKept();
+    void aWriterWhoseIdentifierARunningYoungerProcessHoldsHasEnded_data();
+    void aWriterWhoseIdentifierARunningYoungerProcessHoldsHasEnded();
 
 private:
     CrashCaptureFiles files(std::set<pid_t> running = {});
@@ -258,15 +269,173 @@ void tst_CrashCaptureFiles::runningWritersAreWatchedOnce()
     QVERIFY(!files({}).whenRunningWritersExit([] {}).value);
 }
 
-void tst_CrashCaptureFiles::unlistableFolderIsReported()
+void tst_CrashCaptureFiles::unsafeFoldersAreRefused_data()
 {
-    write(m_directory, "not a folder");
-    const auto watched = files({6}).whenRunningWritersExit([] {});
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("error");
+    const QString captureFolder = QStringLiteral("The crash capture folder is not a private folder of this user");
+    const QString reviewedFolder = QStringLiteral("The reviewed reports folder is not a private folder of this user");
+    QTest::newRow("capture folder is a file") << QStringLiteral("capture file") << captureFolder;
+    QTest::newRow("capture folder is a link") << QStringLiteral("capture link") << captureFolder;
+    QTest::newRow("capture folder others may write to") << QStringLiteral("capture 0777") << captureFolder;
+    QTest::newRow("capture folder the group may write to") << QStringLiteral("capture 0770") << captureFolder;
+    QTest::newRow("Reviewed is a link") << QStringLiteral("reviewed link") << reviewedFolder;
+    QTest::newRow("Reviewed others may write to") << QStringLiteral("reviewed 0777") << reviewedFolder;
+    QTest::newRow("Reviewed is a file") << QStringLiteral("reviewed file") << reviewedFolder;
+}
+
+// Another user could plant writer folders in a folder open to them, and a link leads the reports elsewhere: such a
+// folder fails the pass, and nothing is read, written or removed through it.
+void tst_CrashCaptureFiles::unsafeFoldersAreRefused()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, error);
+    const QString elsewhere = m_root->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QString capture = m_directory;
+    if (setup == QLatin1String("capture file")) {
+        write(m_directory, "not a folder");
+    } else if (setup == QLatin1String("capture link")) {
+        QVERIFY(QFile::link(elsewhere, m_directory));
+        capture = elsewhere;
+    }
+    if (setup != QLatin1String("capture file")) {
+        QVERIFY(QDir().mkpath(capture + QStringLiteral("/9-A")));
+        write(capture + QStringLiteral("/9-A/a.vcap"), "capture:x");
+    }
+    if (setup.startsWith(QLatin1String("capture 07"))) {
+        QVERIFY(::chmod(QFile::encodeName(m_directory).constData(), setup.endsWith(QLatin1String("7")) ? 0777 : 0770) == 0);
+    } else if (setup == QLatin1String("reviewed link")) {
+        QVERIFY(QFile::link(elsewhere, m_directory + QStringLiteral("/Reviewed")));
+    } else if (setup == QLatin1String("reviewed 0777")) {
+        QVERIFY(QDir().mkpath(m_directory + QStringLiteral("/Reviewed")));
+        QVERIFY(::chmod(QFile::encodeName(m_directory + QStringLiteral("/Reviewed")).constData(), 0777) == 0);
+    } else if (setup == QLatin1String("reviewed file")) {
+        write(m_directory + QStringLiteral("/Reviewed"), "not a folder");
+    }
+
+    const auto watched = files({9}).whenRunningWritersExit([] {});
     const auto prepared = files().prepareCompletedReports();
-    QVERIFY(!watched.value);
-    QVERIFY(watched.error.startsWith(QStringLiteral("The crash capture folder could not be listed")));
+    QCOMPARE(prepared.error, error);
     QVERIFY(!prepared.value);
-    QCOMPARE(prepared.error, watched.error);
+    if (setup.startsWith(QLatin1String("capture"))) {
+        QCOMPARE(watched.error, error);
+        QVERIFY(!watched.value);
+    }
+    // The capture waits where it was, and nothing new appeared anywhere.
+    if (setup != QLatin1String("capture file")) {
+        QVERIFY(QFileInfo::exists(capture + QStringLiteral("/9-A/a.vcap")));
+    }
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             setup == QLatin1String("capture link") ? QStringList{QStringLiteral("9-A")} : QStringList());
+}
+
+void tst_CrashCaptureFiles::onlyTheNewestReviewedReportsAreKept()
+{
+    const QString reviewed = m_directory + QStringLiteral("/Reviewed");
+    QVERIFY(QDir().mkpath(reviewed));
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-10);
+    const auto stamp = [](const QString &path, const QDateTime &time) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    // 70 reports a minute apart, from 1 (the oldest) to 70, shared or not alike.
+    for (int index = 1; index <= 70; ++index) {
+        const QString path = reviewed + QStringLiteral("/Verrow-%1-A.json").arg(index);
+        write(path, "{}");
+        stamp(path, base.addSecs(60 * index));
+    }
+    // Older than all of them, and none of them ours to remove.
+    const QString elsewhere = m_root->filePath(QStringLiteral("elsewhere.json"));
+    write(elsewhere, "theirs");
+    QVERIFY(QFile::link(elsewhere, reviewed + QStringLiteral("/Verrow-500-L.json")));
+    const QStringList untouched = {QStringLiteral("Verrow-500-L.json"), QStringLiteral("notes.txt"),
+                                   QStringLiteral(".Verrow-501-H.json"), QStringLiteral("Verrow-old.json"),
+                                   QStringLiteral("Verrow-502-B.JSON")};
+    for (const QString &name : untouched.sliced(1)) {
+        write(reviewed + QLatin1Char('/') + name, "theirs");
+        stamp(reviewed + QLatin1Char('/') + name, base);
+    }
+    // A crash settled in the same pass is the newest of all.
+    write(writer(QStringLiteral("600-N")) + QStringLiteral("/a.vcap"), "capture:new");
+
+    const auto outcome = files().prepareCompletedReports();
+    QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+    QCOMPARE(outcome.reports, QStringList{QStringLiteral("Verrow-600-N.json")});
+
+    QStringList expected = untouched;
+    expected << QStringLiteral("Verrow-600-N.json");
+    for (int index = 8; index <= 70; ++index) {
+        expected << QStringLiteral("Verrow-%1-A.json").arg(index);
+    }
+    expected.sort();
+    QStringList remaining = QDir(reviewed).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    remaining.sort();
+    QCOMPARE(remaining, expected);
+    QVERIFY(QFileInfo(reviewed + QStringLiteral("/Verrow-500-L.json")).isSymLink());
+    QVERIFY(QFileInfo::exists(elsewhere));
+
+    // A settled folder stays as it is.
+    QVERIFY(files().prepareCompletedReports().error.isEmpty());
+    QCOMPARE(QDir(reviewed).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             expected.size());
+}
+
+void tst_CrashCaptureFiles::aWriterWhoseIdentifierARunningYoungerProcessHoldsHasEnded_data()
+{
+    QTest::addColumn<int>("folderAge");
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("another program started after the folder: a reused identifier")
+        << 3600 << QByteArray("sleeper") << false;
+    QTest::newRow("folder made after the process started: its writer") << 0 << QByteArray("sleeper") << true;
+    // As after the wall clock was set forward while the main program ran.
+    QTest::newRow("the main program started after the folder: still its writer")
+        << 3600 << QByteArray("verrow") << true;
+}
+
+// A crash left with no crash reporter running, and its identifier later given to another process: that process
+// started after the writer last changed its folder, so the writer has ended and its capture is settled.
+void tst_CrashCaptureFiles::aWriterWhoseIdentifierARunningYoungerProcessHoldsHasEnded()
+{
+    QFETCH(int, folderAge);
+    QFETCH(QByteArray, program);
+    QFETCH(bool, running);
+    int named[2] = {-1, -1};
+    QVERIFY(::pipe(named) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_NAME, program.constData());
+        [[maybe_unused]] const auto told = ::write(named[1], "n", 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    char byte = 0;
+    QCOMPARE(::read(named[0], &byte, 1), ssize_t(1));
+    ::close(named[0]);
+    ::close(named[1]);
+    const auto stop = qScopeGuard([child] {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    });
+    const QString name = QStringLiteral("%1-A").arg(child);
+    write(writer(name) + QStringLiteral("/a.vcap"), "capture:x");
+    const QString folder = m_directory + QLatin1Char('/') + name;
+    const QDateTime changed = QDateTime::currentDateTimeUtc().addSecs(-folderAge);
+    const struct timespec times[2] = {{changed.toSecsSinceEpoch(), 0}, {changed.toSecsSinceEpoch(), 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0);
+
+    TestSupport::VirtualScheduler scheduler;
+    CrashCaptureFiles capture(
+        m_directory, std::make_shared<CrashWriterMonitor>(std::make_unique<SystemCrashWriterKernel>(scheduler)),
+        fakeProjection());
+    QCOMPARE(capture.whenRunningWritersExit([] {}).value, running);
+    const auto outcome = capture.prepareCompletedReports();
+    QVERIFY(outcome.error.isEmpty());
+    QCOMPARE(outcome.value, !running);
+    QCOMPARE(QFileInfo::exists(folder), running);
 }
 
 QTEST_GUILESS_MAIN(tst_CrashCaptureFiles)

@@ -189,6 +189,10 @@ void tst_CrashReportFiles::unsafeReports_data()
                                                       << "unsafeFile";
     QTest::newRow("a pipe") << "fifo"
                             << "unsafeFile";
+    QTest::newRow("the report folder is a link") << "linked folder"
+                                                 << "unsafeFile";
+    QTest::newRow("others may write to the report folder") << "open folder"
+                                                           << "unsafeFile";
 }
 
 // The newest candidate is the odd one; an older valid report is never reached.
@@ -207,6 +211,15 @@ void tst_CrashReportFiles::unsafeReports()
         QVERIFY(QFile::link(reportPath(QStringLiteral("Verrow-old.json")), newest));
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(newest));
+    } else if (kind == QLatin1String("linked folder")) {
+        // The report folder leads elsewhere, where a newer report waits: it is neither read nor shown.
+        const QString reviewed = m_root->filePath(QStringLiteral("Reviewed"));
+        QVERIFY(QDir().rename(reviewed, m_root->filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(m_root->filePath(QStringLiteral("elsewhere")), reviewed));
+        writeReport(QStringLiteral("Verrow-new.json"), taggedReport(QStringLiteral("planted")), baseTime.addSecs(1));
+    } else if (kind == QLatin1String("open folder")) {
+        writeReport(QStringLiteral("Verrow-new.json"), taggedReport(QStringLiteral("planted")), baseTime.addSecs(1));
+        QCOMPARE(::chmod(QFile::encodeName(m_root->filePath(QStringLiteral("Reviewed"))).constData(), 0777), 0);
     } else {
         QCOMPARE(::mkfifo(native.constData(), 0600), 0);
     }

@@ -10,6 +10,8 @@
 #include "Support/VirtualBackgroundExecutor.h"
 #include "Support/VirtualScheduler.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,15 +27,19 @@ const QString extension = QStringLiteral("vcap");
 const QString goodCapture = QStringLiteral("good");
 const QString badCapture = QStringLiteral("bad");
 
-// "good" captures project to a valid capture JSON of the main program; anything else is refused.
+// "good" captures project to a valid capture JSON of the main program, tagged with the rest of the capture's text
+// ("good 2" is captured at "2"); anything else is refused.
 CrashCaptureFiles::Projection fakeProjection()
 {
     return {extension, [](const QByteArray &capture, QString *error) -> std::optional<QByteArray> {
-                if (capture != goodCapture.toUtf8()) {
+                if (!capture.startsWith(goodCapture.toUtf8())) {
                     *error = QStringLiteral("not a capture");
                     return std::nullopt;
                 }
-                return CrashReportFixtures::bytes(CrashReportFixtures::validReport());
+                if (capture == goodCapture.toUtf8()) {
+                    return CrashReportFixtures::bytes(CrashReportFixtures::validReport());
+                }
+                return CrashReportFixtures::taggedReport(QString::fromUtf8(capture.mid(goodCapture.size() + 1)));
             }};
 }
 
@@ -69,8 +75,8 @@ struct Reporter
     {
         return captureDirectory() + QStringLiteral("/%1-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0").arg(pid);
     }
-    // A writer folder, with a capture when `capture` is not empty.
-    void addWriter(pid_t pid, bool running, const QString &capture = {})
+    // A writer folder, with a capture when `capture` is not empty, captured `age` seconds ago.
+    void addWriter(pid_t pid, bool running, const QString &capture = {}, int age = 0)
     {
         QVERIFY(QDir().mkpath(writerFolder(pid)));
         if (running) {
@@ -80,7 +86,23 @@ struct Reporter
             QFile file(writerFolder(pid) + QStringLiteral("/report.") + extension);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(capture.toUtf8());
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age), QFileDevice::FileModificationTime));
         }
+    }
+    // What each open window shows once its search is over: the capture time of its report, or "none".
+    QStringList shownReports()
+    {
+        scheduler.runUntilIdle();
+        QStringList shown;
+        for (CrashReportWindowController *controller : windows()) {
+            const std::optional<QString> preview = controller->report().preview();
+            if (!preview) {
+                shown << QStringLiteral("none");
+                continue;
+            }
+            shown << QJsonDocument::fromJson(preview->toUtf8()).object().value(QStringLiteral("captureTime")).toString();
+        }
+        return shown;
     }
     int quits() const { return int(quitTracker->quits.size()); }
     std::vector<CrashReportWindowController *> windows() const { return watcher->windows(); }
@@ -119,6 +141,8 @@ private Q_SLOTS:
     void aWriterEndingWithoutACrashQuits();
     void aCrashOpensOneWindowThatFillsInAndQuitsWhenClosed();
     void aSecondCrashOpensASecondWindowAndBothMustClose();
+    void crashesSettledTogetherAreShownInTurnAndADismissedOneStaysAway();
+    void anUnreadableCaptureHidesNoLaterCrash();
     void theWindowSharesTheReportAndClosesOnceTheDraftIsPrepared();
     void aFailedDraftIsShownAboveTheNoticeAndCanBeTriedAgain();
 };
@@ -149,6 +173,10 @@ void tst_CrashReportIncidentWatcher::launch_data()
         // Preparing cannot list the folder either.
         << QStringList{QStringLiteral("CrashReportIncidentWatcher: Crash capture writers cannot be watched: "),
                        QStringLiteral("CrashReportIncidentWatcher: Captured crash report could not be prepared: ")};
+    QTest::newRow("a garbage capture beside a good one is logged and the good one gets its window")
+        << QStringList{badCapture, goodCapture} << false << false << 1 << 0
+        << QStringList{QStringLiteral(
+               "CrashReportIncidentWatcher: Captured crash report could not be prepared: not a capture")};
     QTest::newRow("a capture that cannot be prepared is logged, no window, the running writer keeps it")
         << QStringList{badCapture} << true << false << 0 << 0
         << QStringList{QStringLiteral(
@@ -254,6 +282,49 @@ void tst_CrashReportIncidentWatcher::aSecondCrashOpensASecondWindowAndBothMustCl
     QCOMPARE(reporter.windows().size(), std::size_t(1));
     QVERIFY(reporter.windows().front()->window()->isVisible());
     QCOMPARE(reporter.quits(), 0);
+    reporter.closeWindow(0);
+    QCOMPARE(reporter.quits(), 1);
+}
+
+void tst_CrashReportIncidentWatcher::crashesSettledTogetherAreShownInTurnAndADismissedOneStaysAway()
+{
+    Reporter reporter;
+    reporter.addWriter(100, false, QStringLiteral("good 1"), 20);
+    reporter.addWriter(101, false, QStringLiteral("good 2"), 10);
+    reporter.addWriter(200, true);
+    reporter.watcher->start();
+    // The newest first, then, once that window closes unshared, the other one.
+    QCOMPARE(reporter.shownReports(), QStringList{QStringLiteral("2")});
+    reporter.closeWindow(0);
+    QCOMPARE(reporter.shownReports(), QStringList{QStringLiteral("1")});
+    reporter.closeWindow(0);
+    QVERIFY(reporter.windows().empty());
+    QCOMPARE(reporter.quits(), 0);
+
+    // The next crash is offered alone: the two dismissed ones do not come back with it.
+    reporter.addWriter(200, true, QStringLiteral("good 3"));
+    reporter.kernel->exit(200);
+    QCOMPARE(reporter.shownReports(), QStringList{QStringLiteral("3")});
+    reporter.closeWindow(0);
+    QVERIFY(reporter.windows().empty());
+    QCOMPARE(reporter.quits(), 1);
+}
+
+void tst_CrashReportIncidentWatcher::anUnreadableCaptureHidesNoLaterCrash()
+{
+    Reporter reporter;
+    reporter.addWriter(100, false, badCapture);
+    reporter.addWriter(200, true);
+    TestSupport::LogCapture log;
+    reporter.watcher->start();
+    QVERIFY(reporter.windows().empty());
+
+    reporter.addWriter(200, true, QStringLiteral("good 1"));
+    reporter.kernel->exit(200);
+    QCOMPARE(reporter.shownReports(), QStringList{QStringLiteral("1")});
+    // Each pass still says why the garbage stays.
+    QCOMPARE(log.linesOf(QStringLiteral("CrashReportIncidentWatcher")).size(), 2);
+    QVERIFY(QFileInfo::exists(reporter.writerFolder(100)));
     reporter.closeWindow(0);
     QCOMPARE(reporter.quits(), 1);
 }

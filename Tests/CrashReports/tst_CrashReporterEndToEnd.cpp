@@ -89,8 +89,11 @@ private Q_SLOTS:
     void crashesAreReviewedAndSharedOneAtATime();
     void anEndWithoutACrashLeavesNoReport_data();
     void anEndWithoutACrashLeavesNoReport();
+    void anUnreadableCaptureBesideACrashHidesNothing();
 
 private:
+    // Presses Return in `window` until the stand-in mail program has run for the `run`th time.
+    void shareFrom(const QString &window, int run);
     void startVerrow(QProcess &verrow);
     // The one reporter this test adopted; 0 when none runs.
     pid_t runningReporter() const;
@@ -227,6 +230,18 @@ QStringList tst_CrashReporterEndToEnd::windowsShown()
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+void tst_CrashReporterEndToEnd::shareFrom(const QString &window, int run)
+{
+    const QString arguments = stubFile(QStringLiteral("arguments-%1").arg(run));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+                     QStringLiteral("Return")});
+            return QTest::qWaitFor([&] { return QFileInfo::exists(arguments); }, 1000);
+        }(),
+        30000);
+}
+
 void tst_CrashReporterEndToEnd::crashesAreReviewedAndSharedOneAtATime()
 {
     QStringList shared;
@@ -252,15 +267,8 @@ void tst_CrashReporterEndToEnd::crashesAreReviewedAndSharedOneAtATime()
 
         // One window for the crash, filled in once its report is found; Return presses "Email Support…".
         QTRY_COMPARE_WITH_TIMEOUT(windowsShown().size(), 1, 30000);
-        const QString window = windowsShown().first();
+        shareFrom(windowsShown().first(), crash);
         const QString arguments = stubFile(QStringLiteral("arguments-%1").arg(crash));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
-                         QStringLiteral("Return")});
-                return QTest::qWaitFor([&] { return QFileInfo::exists(arguments); }, 1000);
-            }(),
-            30000);
 
         QFile argumentsFile(arguments);
         QVERIFY(argumentsFile.open(QIODevice::ReadOnly));
@@ -331,6 +339,35 @@ void tst_CrashReporterEndToEnd::anEndWithoutACrashLeavesNoReport()
     QCOMPARE(waitForExit(reporter), 0);
     QCOMPARE(entriesOf(captureDirectory()).size(), 0);
     QVERIFY(windowsShown().isEmpty());
+}
+
+// Garbage left in a writer folder of an ended process is reported at every pass and stays, and the real crash
+// beside it is still offered.
+void tst_CrashReporterEndToEnd::anUnreadableCaptureBesideACrashHidesNothing()
+{
+    // No process ever has this identifier: it lies above the kernel's largest.
+    const QString garbage = captureDirectory() + QStringLiteral("/2147483000-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+    QVERIFY(QDir().mkpath(garbage));
+    QFile capture(garbage + QStringLiteral("/1-1.crashcapture"));
+    QVERIFY(capture.open(QIODevice::WriteOnly));
+    capture.write("not a capture at all");
+    capture.close();
+
+    QProcess verrow;
+    startVerrow(verrow);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const pid_t reporter = runningReporter();
+    QVERIFY(windowsShown().isEmpty());
+    QCOMPARE(::kill(pid_t(verrow.processId()), SIGSEGV), 0);
+    QVERIFY(verrow.waitForFinished(30000));
+
+    QTRY_COMPARE_WITH_TIMEOUT(windowsShown().size(), 1, 30000);
+    shareFrom(windowsShown().first(), 0);
+    QCOMPARE(waitForExit(reporter), 0);
+    QCOMPARE(QDir(captureDirectory() + QStringLiteral("/Reviewed")).entryList(QDir::Files).size(), 1);
+    QVERIFY(QFileInfo::exists(capture.fileName()));
 }
 
 QTEST_GUILESS_MAIN(tst_CrashReporterEndToEnd)

@@ -23,20 +23,30 @@ const Degradation::Boundary &captureBoundary()
     return boundary;
 }
 
-// Creates `path` and whatever folders above it are missing, each private to the user; the last folder must be new.
-// Answers the failure's text.
-std::optional<QString> createPrivateFolders(const QString &path)
+QString folderFailure(const PrivateFiles::FolderFailure &failure)
 {
-    if (!QDir::isAbsolutePath(path)) {
-        return QStringLiteral("The folder %1 is not an absolute path").arg(path);
+    return (failure.protecting ? QStringLiteral("The folder %1 could not be made private: %2")
+                               : QStringLiteral("The folder %1 could not be created: %2"))
+        .arg(failure.folder, QString::fromLocal8Bit(std::strerror(failure.error)));
+}
+
+// Creates the writer folder, new and private to the user, inside the capture folder, which is created when missing
+// and must be a real folder of this user that no one else may write to. Answers the failure's text.
+std::optional<QString> createWriterFolder(const QString &captureDirectory, const QString &writerFolder)
+{
+    if (!QDir::isAbsolutePath(captureDirectory)) {
+        return QStringLiteral("The folder %1 is not an absolute path").arg(captureDirectory);
     }
-    const auto failure = PrivateFiles::createFolders(path, PrivateFiles::LastFolder::mustBeNew);
-    if (!failure) {
-        return std::nullopt;
+    if (const auto failure = PrivateFiles::createFolders(captureDirectory)) {
+        return folderFailure(*failure);
     }
-    return (failure->protecting ? QStringLiteral("The folder %1 could not be made private: %2")
-                                : QStringLiteral("The folder %1 could not be created: %2"))
-        .arg(failure->folder, QString::fromLocal8Bit(std::strerror(failure->error)));
+    if (PrivateFiles::folderState(captureDirectory) != PrivateFiles::FolderState::isPrivate) {
+        return QStringLiteral("The folder %1 is not a private folder of this user").arg(captureDirectory);
+    }
+    if (const auto failure = PrivateFiles::createFolder(writerFolder)) {
+        return folderFailure(*failure);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -68,7 +78,7 @@ void CrashCapture::start()
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_writerFolder = QDir(m_captureDirectory).filePath(writerFolderName(QCoreApplication::applicationPid(), uuid));
     const QString enableFailure = QStringLiteral("Crash capture could not be enabled: ");
-    if (const std::optional<QString> error = createPrivateFolders(m_writerFolder)) {
+    if (const std::optional<QString> error = createWriterFolder(m_captureDirectory, m_writerFolder)) {
         captureBoundary().report(enableFailure + *error);
         return;
     }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -33,7 +34,12 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-const QString invalidReport = QStringLiteral("The crash capture is not a valid report");
+// What a capture the safe read refuses says, the same as what the projection says of one it refuses.
+const QString invalidReport = CrashCaptureProjection::description(CrashCaptureProjection::Failure::invalidReport);
+
+const QString unsafeCaptureFolder = QStringLiteral("The crash capture folder is not a private folder of this user");
+const QString unsafeReviewedFolder =
+    QStringLiteral("The reviewed reports folder is not a private folder of this user");
 
 // Reads one capture whole: never through a link, only a regular file of ours within the size limit, and only when
 // what was read is what the file held when it was looked at.
@@ -71,7 +77,27 @@ bool makePrivateDirectory(const QString &path, QString *error)
                         failure->error);
         return false;
     }
+    if (PrivateFiles::folderState(path) != PrivateFiles::FolderState::isPrivate) {
+        *error = unsafeReviewedFolder;
+        return false;
+    }
     return true;
+}
+
+// A reviewed report of this program: the prefix, a writer folder's name, the suffix.
+const QString reportPrefix = QStringLiteral("Verrow-");
+const QString reportSuffix = QStringLiteral(".json");
+
+bool isReportName(const QString &name)
+{
+    const qsizetype writer = name.size() - reportPrefix.size() - reportSuffix.size();
+    return writer > 0 && name.startsWith(reportPrefix) && name.endsWith(reportSuffix) &&
+           CrashCaptureFiles::writerProcess(name.sliced(reportPrefix.size(), writer));
+}
+
+bool isNewer(const timespec &a, const timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
 // Replaces `output` whole with a private file, so a reader never sees half a report; the file carries the
@@ -153,11 +179,17 @@ std::optional<pid_t> CrashCaptureFiles::writerProcess(const QString &name)
 std::optional<std::vector<CrashCaptureFiles::Entry>> CrashCaptureFiles::writerEntries(QString *error) const
 {
     std::vector<Entry> entries;
-    const QByteArray path = encoded(m_directory);
-    struct stat status = {};
-    if (::lstat(path.constData(), &status) != 0 && errno == ENOENT) {
+    switch (PrivateFiles::folderState(m_directory)) {
+    case PrivateFiles::FolderState::missing:
         return entries;
+    case PrivateFiles::FolderState::notPrivate:
+        // Another user could have planted writer folders, or the folder leads somewhere else.
+        *error = unsafeCaptureFolder;
+        return std::nullopt;
+    case PrivateFiles::FolderState::isPrivate:
+        break;
     }
+    const QByteArray path = encoded(m_directory);
     DIR *listing = ::opendir(path.constData());
     if (listing == nullptr) {
         *error = systemError(QStringLiteral("The crash capture folder could not be listed"), errno);
@@ -169,7 +201,9 @@ std::optional<std::vector<CrashCaptureFiles::Entry>> CrashCaptureFiles::writerEn
             continue;
         }
         if (const auto pid = writerProcess(name)) {
-            entries.push_back({name, *pid});
+            struct stat status = {};
+            const bool known = ::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+            entries.push_back({name, *pid, known ? std::optional(status.st_mtim) : std::nullopt});
         }
     }
     ::closedir(listing);
@@ -184,7 +218,7 @@ CrashCaptureFiles::Outcome CrashCaptureFiles::whenRunningWritersExit(const std::
         return outcome;
     }
     for (const Entry &entry : *entries) {
-        if (m_writers->isRunning(entry.pid)) {
+        if (m_writers->isRunning(entry.pid, entry.modified)) {
             m_writers->whenExits(entry.pid, handler);
             outcome.value = true;
         }
@@ -199,13 +233,19 @@ CrashCaptureFiles::Outcome CrashCaptureFiles::prepareCompletedReports() const
     if (!entries) {
         return outcome;
     }
+    if (PrivateFiles::folderState(reviewedDirectory()) == PrivateFiles::FolderState::notPrivate) {
+        // Nothing is written or removed through it: the writer folders wait until it is a folder of ours again.
+        outcome.error = unsafeReviewedFolder;
+        return outcome;
+    }
     const auto remember = [&outcome](const QString &error) {
         if (outcome.error.isEmpty()) {
             outcome.error = error;
         }
     };
+    std::vector<std::pair<QString, timespec>> written;
     for (const Entry &entry : *entries) {
-        if (m_writers->isRunning(entry.pid)) {
+        if (m_writers->isRunning(entry.pid, entry.modified)) {
             continue;
         }
         const QString writer = m_directory + QLatin1Char('/') + entry.name;
@@ -218,17 +258,20 @@ CrashCaptureFiles::Outcome CrashCaptureFiles::prepareCompletedReports() const
             // Never followed and never removed: whatever it points at is not ours to settle.
             continue;
         }
-        const QString output = reviewedDirectory() + QStringLiteral("/Verrow-") + entry.name + QStringLiteral(".json");
+        const QString name = reportPrefix + entry.name + reportSuffix;
+        const QString output = reviewedDirectory() + QLatin1Char('/') + name;
         struct stat existing = {};
         if (::lstat(encoded(output).constData(), &existing) != 0) {
             QString error;
-            const bool wrote = project(writer, output, &error);
+            const std::optional<timespec> captured = project(writer, output, &error);
             if (!error.isEmpty()) {
                 // This writer stays for a later pass; the ones after it settle now.
                 remember(error);
                 continue;
             }
-            outcome.value = outcome.value || wrote;
+            if (captured) {
+                written.emplace_back(name, *captured);
+            }
         }
         std::error_code removal;
         // remove_all removes symbolic links below the folder, never what they point at.
@@ -238,20 +281,29 @@ CrashCaptureFiles::Outcome CrashCaptureFiles::prepareCompletedReports() const
                      QString::fromStdString(removal.message()));
         }
     }
+    std::stable_sort(written.begin(), written.end(),
+                     [](const auto &a, const auto &b) { return isNewer(a.second, b.second); });
+    for (const auto &report : written) {
+        outcome.reports.append(report.first);
+    }
+    outcome.value = !outcome.reports.isEmpty();
+    if (const std::optional<QString> error = removeOldReports()) {
+        remember(*error);
+    }
     return outcome;
 }
 
-bool CrashCaptureFiles::project(const QString &writer, const QString &output, QString *error) const
+std::optional<timespec> CrashCaptureFiles::project(const QString &writer, const QString &output, QString *error) const
 {
     namespace fs = std::filesystem;
     std::error_code failure;
     fs::recursive_directory_iterator items(fs::path(encoded(writer).toStdString()),
                                            fs::directory_options::skip_permission_denied, failure);
     if (failure) {
-        return false;
+        return std::nullopt;
     }
     const std::string extension = QStringLiteral(".%1").arg(m_projection.reportExtension).toStdString();
-    bool wrote = false;
+    std::optional<timespec> wrote;
     for (; items != fs::recursive_directory_iterator(); items.increment(failure)) {
         if (failure) {
             break;
@@ -284,9 +336,61 @@ bool CrashCaptureFiles::project(const QString &writer, const QString &output, QS
         if (!makePrivateDirectory(reviewedDirectory(), error) || !writeReport(output, *json, status.st_mtim, error)) {
             return wrote;
         }
-        wrote = true;
+        wrote = status.st_mtim;
     }
     return wrote;
+}
+
+std::optional<QString> CrashCaptureFiles::removeOldReports() const
+{
+    const QByteArray path = encoded(reviewedDirectory());
+    // Opened without following a link and looked at through the open folder, so what is listed and removed is
+    // what was checked.
+    Descriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isValid()) {
+        return errno == ENOENT ? std::nullopt : std::optional(unsafeReviewedFolder);
+    }
+    struct stat status = {};
+    if (::fstat(folder.get(), &status) != 0 || !PrivateFiles::isPrivateFolder(status)) {
+        return unsafeReviewedFolder;
+    }
+    const int listed = ::dup(folder.get());
+    DIR *listing = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (listing == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return systemError(QStringLiteral("The reviewed reports folder could not be listed"), errno);
+    }
+    std::vector<std::pair<QByteArray, timespec>> reports;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (entry->d_name[0] == '.' || !isReportName(QFile::decodeName(entry->d_name))) {
+            continue;
+        }
+        struct stat report = {};
+        if (::fstatat(folder.get(), entry->d_name, &report, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(report.st_mode) &&
+            report.st_uid == ::getuid()) {
+            reports.emplace_back(QByteArray(entry->d_name), report.st_mtim);
+        }
+    }
+    ::closedir(listing);
+    if (reports.size() <= std::size_t(keptReports)) {
+        return std::nullopt;
+    }
+    // The order the search offers them in: the newest first, and for one time the name that sorts later.
+    std::sort(reports.begin(), reports.end(), [](const auto &a, const auto &b) {
+        if (a.second.tv_sec != b.second.tv_sec || a.second.tv_nsec != b.second.tv_nsec) {
+            return isNewer(a.second, b.second);
+        }
+        return a.first > b.first;
+    });
+    std::optional<QString> failure;
+    for (auto old = reports.begin() + keptReports; old != reports.end(); ++old) {
+        if (::unlinkat(folder.get(), old->first.constData(), 0) != 0 && errno != ENOENT && !failure) {
+            failure = systemError(QStringLiteral("An old reviewed report could not be removed"), errno);
+        }
+    }
+    return failure;
 }
 
 } // namespace QuilletKit

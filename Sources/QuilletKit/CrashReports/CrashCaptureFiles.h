@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,9 +34,13 @@ public:
     {
         bool value = false;
         QString error;
+        // The names of the capture JSON files the pass wrote, the newest capture first.
+        QStringList reports;
     };
 
     static constexpr qint64 maximumCaptureSize = 2 * 1024 * 1024;
+    // The reviewed reports kept once the captures settle; older ones of this program are removed.
+    static constexpr int keptReports = 64;
 
     CrashCaptureFiles(QString directory, std::shared_ptr<CrashWriterMonitor> writers, Projection projection);
 
@@ -48,7 +53,9 @@ public:
     // Watches every running writer's exit with `handler` (a writer already watched keeps its handler); true when
     // at least one writer runs.
     Outcome whenRunningWritersExit(const std::function<void()> &handler) const;
-    // Settles every writer that no longer runs; true when at least one capture JSON file was written.
+    // Settles every writer that no longer runs, then keeps only the newest reviewed reports; true when at least one
+    // capture JSON file was written. The capture folder and "Reviewed" are used only while each is a real folder of
+    // this user that no one else may write to.
     Outcome prepareCompletedReports() const;
 
     // The process identifier of a writer entry's name, or nothing when the name is not a writer's.
@@ -59,11 +66,16 @@ private:
     {
         QString name;
         pid_t pid = 0;
+        // When the entry was last changed, when that could be looked at.
+        std::optional<timespec> modified;
     };
 
     std::optional<std::vector<Entry>> writerEntries(QString *error) const;
-    // Whether an output file was written; throws nothing, reports through `error`.
-    bool project(const QString &writer, const QString &output, QString *error) const;
+    // The capture time of the output file written, or nothing when none was; reports a failure through `error`.
+    std::optional<timespec> project(const QString &writer, const QString &output, QString *error) const;
+    // Removes this program's reviewed reports beyond the newest `keptReports`; only regular files of this user,
+    // never through a link. The first failure, or nothing.
+    std::optional<QString> removeOldReports() const;
 
     QString m_directory;
     std::shared_ptr<CrashWriterMonitor> m_writers;

@@ -105,6 +105,10 @@ CrashReportResult<std::optional<PreparedReport>> CrashReportFiles::latestUnshare
     if (const CrashReportStatus history = validateHistoryDirectory()) {
         return *history;
     }
+    // Never through a link, nor from a folder another user could fill.
+    if (PrivateFiles::folderState(m_reportDirectory) == PrivateFiles::FolderState::notPrivate) {
+        return CrashReportFailure::unsafeFile;
+    }
 
     const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(nativePath(m_reportDirectory).constData()), ::closedir);
     if (!folder) {
@@ -123,7 +127,7 @@ CrashReportResult<std::optional<PreparedReport>> CrashReportFiles::latestUnshare
             return CrashReportFailure::scanLimit;
         }
         const QString name = QFile::decodeName(entry->d_name);
-        if (!isReportName(name)) {
+        if (!isReportName(name) || (!m_onlyReport.isEmpty() && name != m_onlyReport)) {
             continue;
         }
         // The entry's own time: a link named like a report stays a candidate and is refused when it is read.

@@ -46,9 +46,13 @@ public:
     const QString &temporaryDirectory() const { return m_temporaryDirectory; }
     const std::optional<QDateTime> &reportsCreatedAfter() const { return m_reportsCreatedAfter; }
     void setReportsCreatedAfter(std::optional<QDateTime> date) { m_reportsCreatedAfter = std::move(date); }
+    // The one report file, by name, a search may find; every report when empty.
+    const QString &onlyReport() const { return m_onlyReport; }
+    void setOnlyReport(QString name) { m_onlyReport = std::move(name); }
 
     // The newest report modified at or after `reportsCreatedAfter` that has not been shared, reviewed; nothing
-    // when there is none. The first unshared report decides: when it cannot be reviewed, the search fails.
+    // when there is none. The first unshared report decides: when it cannot be reviewed, the search fails. A report
+    // folder that is not a real folder of this user, or that others may write to, fails it as an unsafe file.
     CrashReportResult<std::optional<PreparedReport>> latestUnshared() const;
     // Writes the reviewed report into a new private folder in the temporary folder; answers the file's path.
     CrashReportResult<QString> stage(const PreparedReport &report) const;
@@ -67,6 +71,7 @@ private:
     QString m_stateDirectory;
     std::optional<QDateTime> m_reportsCreatedAfter;
     QString m_temporaryDirectory;
+    QString m_onlyReport;
 };
 
 } // namespace QuilletKit

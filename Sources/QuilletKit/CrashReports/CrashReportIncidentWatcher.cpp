@@ -36,15 +36,21 @@ std::vector<CrashReportWindowController *> CrashReportIncidentWatcher::windows()
     return windows;
 }
 
-void CrashReportIncidentWatcher::settle()
+void CrashReportIncidentWatcher::settle(bool afterClose)
 {
     const bool running = armWriterExits();
     const CrashCaptureFiles::Outcome prepared = m_captureFiles.prepareCompletedReports();
     if (!prepared.error.isEmpty()) {
-        // Reports that were prepared before the failure wait for the next window.
         m_boundary.report(QStringLiteral("Captured crash report could not be prepared: ") + prepared.error);
-    } else if (prepared.value) {
-        present();
+    }
+    // A failure elsewhere in the pass keeps no prepared report from being offered.
+    for (auto report = prepared.reports.crbegin(); report != prepared.reports.crend(); ++report) {
+        if (!m_shown.contains(*report) && !m_waiting.contains(*report)) {
+            m_waiting.prepend(*report);
+        }
+    }
+    if (!m_waiting.isEmpty() && (!prepared.reports.isEmpty() || afterClose)) {
+        present(m_waiting.takeFirst());
     }
     // After preparing, so that a window opened in this pass keeps the program running.
     if (!running && m_windows.empty()) {
@@ -67,11 +73,13 @@ bool CrashReportIncidentWatcher::armWriterExits()
     return running.value;
 }
 
-void CrashReportIncidentWatcher::present()
+void CrashReportIncidentWatcher::present(const QString &reportName)
 {
-    // Every unshared report counts: the sharing history is what keeps a report from being offered twice.
+    m_shown.insert(reportName);
+    // The window shows this report unless it was shared already: the sharing history keeps a report from being
+    // offered twice.
     std::unique_ptr<CrashReportSharing> incident =
-        m_report.nextIncident(QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()));
+        m_report.nextIncident(QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()), reportName);
     CrashReportSharing &model = *incident;
     QPointer<CrashReportIncidentWatcher> watcher(this);
     m_windows.emplace_back(new CrashReportWindowController(std::move(incident), [watcher](auto &controller) {
@@ -87,7 +95,7 @@ void CrashReportIncidentWatcher::present()
 void CrashReportIncidentWatcher::windowClosed(CrashReportWindowController &controller)
 {
     std::erase_if(m_windows, [&controller](const auto &window) { return window.get() == &controller; });
-    settle();
+    settle(true);
 }
 
 } // namespace QuilletKit

@@ -4,6 +4,8 @@
 #include "QuilletKit/Platform/Degradation.h"
 
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -16,8 +18,9 @@ class CrashReporterApplication;
 
 // The crash reporter's one decision point. Each pass watches the writers that still run, settles the captures of
 // those that ended, opens one review window when that prepared any report, and quits the program once no writer
-// runs and no window is open. Passes come only from start(), a watched writer's exit and a window closing: there
-// is no timer. Main thread only.
+// runs and no window is open. Every report prepared while the program runs is shown once: a window shows one of
+// them, and the pass after a window closes opens the next one not shown yet. Passes come only from start(), a
+// watched writer's exit and a window closing: there is no timer. Main thread only.
 class CrashReportIncidentWatcher final : public QObject
 {
     Q_OBJECT
@@ -40,9 +43,9 @@ private:
         void operator()(QObject *object) const { object->deleteLater(); }
     };
 
-    void settle();
+    void settle(bool afterClose = false);
     bool armWriterExits();
-    void present();
+    void present(const QString &reportName);
     void windowClosed(CrashReportWindowController &controller);
 
     const CrashReportSharing &m_report;
@@ -51,6 +54,9 @@ private:
     // The only owner of the controllers. A controller goes on a later turn: its window is closing when it is
     // removed.
     std::vector<std::unique_ptr<CrashReportWindowController, DeleteLater>> m_windows;
+    // Reports prepared in this run that no window has shown yet, the newest first, and those shown, by file name.
+    QStringList m_waiting;
+    QSet<QString> m_shown;
     Degradation::Boundary m_boundary;
 };
 

@@ -69,10 +69,12 @@ QString CrashReportSharing::sentence(const CrashReportError &error)
     return QStringLiteral("Crash reports could not be read.");
 }
 
-std::unique_ptr<CrashReportSharing> CrashReportSharing::nextIncident(const QDateTime &createdAfter) const
+std::unique_ptr<CrashReportSharing> CrashReportSharing::nextIncident(const QDateTime &createdAfter,
+                                                                     const QString &reportName) const
 {
     CrashReportFiles files = m_files;
     files.setReportsCreatedAfter(createdAfter);
+    files.setOnlyReport(reportName);
     return std::make_unique<CrashReportSharing>(std::move(files), m_mailComposer->nextSession(), m_executor);
 }
 

@@ -67,9 +67,9 @@ public:
     // The sentence the user sees when a search fails with `error`.
     static QString sentence(const CrashReportError &error);
 
-    // A fresh model for the next incident: the same folders, reports from `createdAfter` on, the next session of
-    // the mail composer. This model is not changed.
-    std::unique_ptr<CrashReportSharing> nextIncident(const QDateTime &createdAfter) const;
+    // A fresh model for the next incident: the same folders, reports from `createdAfter` on (only the report file
+    // named `reportName` when given), the next session of the mail composer. This model is not changed.
+    std::unique_ptr<CrashReportSharing> nextIncident(const QDateTime &createdAfter, const QString &reportName = {}) const;
 
     // Starts one search, unless one runs or the report is being or has been shared; the result arrives later.
     void checkForReports();

@@ -21,7 +21,12 @@ namespace QuilletKit {
 
 namespace {
 
-const QString windowTitle = QStringLiteral("Share Crash Report");
+// The window's fixed texts are translation keys: the English text shows when no translation is installed.
+QString text(const char *key)
+{
+    return QCoreApplication::translate("CrashReportWindow", key);
+}
+
 constexpr QSize windowInitialSize(760, 620);
 constexpr QSize contentMinimumSize(680, 520);
 
@@ -75,10 +80,10 @@ public:
         header->addWidget(symbolLabel(QStyle::SP_MessageBoxWarning, 28, this));
         auto *headerText = new QVBoxLayout;
         headerText->setSpacing(2);
-        auto *title = plainLabel(QStringLiteral("Please help us fix this"), this);
+        auto *title = plainLabel(text("Please help us fix this"), this);
         title->setFont(scaledFont(font(), 1.4, true));
         headerText->addWidget(title);
-        auto *subtitle = plainLabel(QStringLiteral("Verrow closed unexpectedly."), this);
+        auto *subtitle = plainLabel(text("Verrow closed unexpectedly."), this);
         makeSecondary(subtitle);
         headerText->addWidget(subtitle);
         header->addLayout(headerText, 1);
@@ -97,16 +102,16 @@ public:
         noticeLayout->setSpacing(10);
         auto *optionalRow = new QHBoxLayout;
         optionalRow->addWidget(symbolLabel(QStyle::SP_MessageBoxInformation, 16, notice));
-        auto *optional = plainLabel(QStringLiteral("Sharing is completely optional"), notice);
+        auto *optional = plainLabel(text("Sharing is completely optional"), notice);
         optional->setFont(scaledFont(font(), 1.0, true));
         optionalRow->addWidget(optional, 1);
         noticeLayout->addLayout(optionalRow);
         noticeLayout->addWidget(
-            plainLabel(QStringLiteral("It\u2019s completely up to you to share this report or ignore it."), notice));
+            plainLabel(text("It\u2019s completely up to you to share this report or ignore it."), notice));
         auto *privacy = plainLabel(
-            QStringLiteral("File paths, device identifiers and desktop settings are removed from the report. "
-                           "Email Support opens a draft to Verrow support with the report attached; nothing is "
-                           "sent until you choose Send."),
+            text("File paths, device identifiers and desktop settings are removed from the report. "
+                 "Email Support opens a draft to Verrow support with the report attached; nothing is "
+                 "sent until you choose Send."),
             notice);
         privacy->setFont(scaledFont(font(), 0.92, false));
         makeSecondary(privacy);
@@ -115,11 +120,11 @@ public:
 
         auto *actions = new QHBoxLayout;
         actions->addWidget(symbolLabel(QStyle::SP_FileDialogContentsView, 16, this));
-        auto *shared = plainLabel(QStringLiteral("What will be shared"), this);
+        auto *shared = plainLabel(text("What will be shared"), this);
         shared->setFont(scaledFont(font(), 1.0, true));
         actions->addWidget(shared);
         actions->addStretch(1);
-        m_emailSupport = new QPushButton(QStringLiteral("Email Support\u2026"), this);
+        m_emailSupport = new QPushButton(text("Email Support\u2026"), this);
         m_emailSupport->setObjectName(QStringLiteral("crashReport.emailSupport"));
         m_emailSupport->setDefault(true);
         connect(m_emailSupport, &QPushButton::clicked, this, [this] { m_report.emailSupport(); });
@@ -253,7 +258,7 @@ void CrashReportWindowController::present()
 {
     if (!m_window) {
         auto window = std::make_unique<CrashReportWindow>([this] { windowWillClose(); });
-        window->setWindowTitle(windowTitle);
+        window->setWindowTitle(text("Share Crash Report"));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         QPointer<CrashReportWindowController> controller(this);
         auto *view = new CrashReportReviewView(

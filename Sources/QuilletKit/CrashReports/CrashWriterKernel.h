@@ -2,19 +2,23 @@
 
 #include <sys/types.h>
 
+#include <ctime>
 #include <functional>
 #include <set>
 
 namespace QuilletKit {
 
-// What the writer monitor needs of the operating system: whether a process runs, and a main-thread call when it
-// exits.
+// What the writer monitor needs of the operating system: whether a process runs and is the writer, and a
+// main-thread call when it exits.
 class CrashWriterKernel
 {
 public:
     virtual ~CrashWriterKernel() = default;
 
     virtual bool processExists(pid_t pid) = 0;
+    // Whether the process now holding `pid` is certainly not the writer that last changed its folder at
+    // `writerSince`, but another program given the identifier later. False when that cannot be told.
+    virtual bool holdsReusedIdentifier(pid_t, const timespec &) { return false; }
     // Calls `handler` once, on the main thread, when `pid` has exited.
     virtual void observeExit(pid_t pid, std::function<void()> handler) = 0;
 };

@@ -12,12 +12,12 @@ CrashWriterMonitor::~CrashWriterMonitor()
     *m_alive = nullptr;
 }
 
-bool CrashWriterMonitor::isRunning(pid_t pid) const
+bool CrashWriterMonitor::isRunning(pid_t pid, std::optional<timespec> writerSince) const
 {
-    if (m_exiting == pid) {
+    if (m_exiting == pid || !m_kernel->processExists(pid)) {
         return false;
     }
-    return m_kernel->processExists(pid);
+    return !writerSince || !m_kernel->holdsReusedIdentifier(pid, *writerSince);
 }
 
 void CrashWriterMonitor::whenExits(pid_t pid, std::function<void()> handler)

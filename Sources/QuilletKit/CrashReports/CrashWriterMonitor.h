@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ctime>
 
 namespace QuilletKit {
 
@@ -18,7 +19,9 @@ public:
     explicit CrashWriterMonitor(std::unique_ptr<CrashWriterKernel> kernel);
     ~CrashWriterMonitor();
 
-    bool isRunning(pid_t pid) const;
+    // Whether the writer with `pid` runs. Given when its writer folder was last changed (`writerSince`), a process
+    // of another program that started later holds a reused identifier, and the writer counts as ended.
+    bool isRunning(pid_t pid, std::optional<timespec> writerSince = std::nullopt) const;
     // Registers `handler` for `pid`'s exit; a handler already pending for `pid` stays and this one is dropped.
     void whenExits(pid_t pid, std::function<void()> handler);
 

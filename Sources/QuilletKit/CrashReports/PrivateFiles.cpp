@@ -35,7 +35,9 @@ std::optional<FolderFailure> createFolder(const QString &folder)
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) == 0) {
         if (::chmod(native.constData(), 0700) != 0) {
-            return FolderFailure{folder, errno, true};
+            const int error = errno;
+            ::rmdir(native.constData());
+            return FolderFailure{folder, error, true};
         }
         return std::nullopt;
     }
@@ -47,7 +49,7 @@ std::optional<FolderFailure> createFolder(const QString &folder)
     return FolderFailure{folder, error, false};
 }
 
-std::optional<FolderFailure> createFolders(const QString &path, LastFolder last)
+std::optional<FolderFailure> createFolders(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);
     qsizetype next = clean.startsWith(QLatin1Char('/')) ? 1 : 0;
@@ -58,12 +60,25 @@ std::optional<FolderFailure> createFolders(const QString &path, LastFolder last)
         }
         next = slash + 1;
         const std::optional<FolderFailure> failure = createFolder(clean.first(slash));
-        const bool mayExist = last == LastFolder::mayExist || slash < clean.size();
-        if (failure && !(failure->error == EEXIST && mayExist)) {
+        if (failure && failure->error != EEXIST) {
             return failure;
         }
     }
     return std::nullopt;
+}
+
+bool isPrivateFolder(const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+FolderState folderState(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return errno == ENOENT ? FolderState::missing : FolderState::notPrivate;
+    }
+    return isPrivateFolder(status) ? FolderState::isPrivate : FolderState::notPrivate;
 }
 
 std::optional<QByteArray> readAtMost(int descriptor, qint64 limit)

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace QuilletKit::PrivateFiles {
 
 // The file-system steps the crash files share: their folders are the user's alone, their files are read without
@@ -31,11 +33,6 @@ private:
     int m_descriptor;
 };
 
-enum class LastFolder {
-    mayExist,
-    mustBeNew,
-};
-
 // The folder that could not be created or made private, and the system's error number.
 struct FolderFailure
 {
@@ -46,12 +43,25 @@ struct FolderFailure
 };
 
 // Creates one new folder with exactly 0700 whatever the umask. One that exists fails as EEXIST, something other
-// than a folder in the way as ENOTDIR.
+// than a folder in the way as ENOTDIR; a folder that cannot be given 0700 is removed again.
 std::optional<FolderFailure> createFolder(const QString &folder);
 
 // Creates `path` and whatever folders above it are missing, each with exactly 0700 whatever the umask; folders that
 // exist already are left as they are. Something other than a folder in the way fails as ENOTDIR.
-std::optional<FolderFailure> createFolders(const QString &path, LastFolder last = LastFolder::mayExist);
+std::optional<FolderFailure> createFolders(const QString &path);
+
+enum class FolderState {
+    missing,
+    // A real folder (not a link) owned by this user that no one else may write to.
+    isPrivate,
+    // Anything else at the path: a link, a file, another user's folder, a folder others may write to.
+    notPrivate,
+};
+
+// What is at `path`, looked at without following a link; a failing look counts as not private.
+FolderState folderState(const QString &path);
+// Whether `status` is that of a private folder.
+bool isPrivateFolder(const struct stat &status);
 
 // Reads until the end of the file, but never more than `limit` + 1 bytes, so a caller sees that a file is too large
 // without holding more of it. Nothing, with errno set, when a read fails.

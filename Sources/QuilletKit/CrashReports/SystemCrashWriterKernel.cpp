@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,6 +14,24 @@ namespace QuilletKit {
 namespace {
 
 constexpr Concurrency::Duration pollInterval = std::chrono::seconds(1);
+// The main program's name as the kernel keeps it for its processes.
+constexpr char mainProgramName[] = "verrow";
+
+// The fields of "/proc/<pid>/stat" from the state on: "pid (name) S …", where the name may hold spaces and
+// parentheses, so the state follows the last ')'. Empty when the process is gone.
+QList<QByteArray> statusFields(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray line = stat.read(4096);
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0) {
+        return {};
+    }
+    return line.sliced(close + 1).simplified().split(' ');
+}
 
 int openProcessDescriptor(pid_t pid)
 {
@@ -67,14 +86,42 @@ bool SystemCrashWriterKernel::processExists(pid_t pid)
 
 bool SystemCrashWriterKernel::isZombie(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
+    const QList<QByteArray> fields = statusFields(pid);
+    return !fields.isEmpty() && fields.front() == "Z";
+}
+
+bool SystemCrashWriterKernel::holdsReusedIdentifier(pid_t pid, const timespec &writerSince)
+{
+    const std::optional<timespec> started = processStart(pid);
+    // A start is known to a clock tick and the boot time it is counted from to about as much: a second of slack.
+    if (!started || started->tv_sec <= writerSince.tv_sec + 1) {
         return false;
     }
-    // "pid (name) S …": the name may hold spaces and parentheses, so the state follows the last ')'.
-    const QByteArray line = stat.read(4096);
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && close + 2 < line.size() && line.at(close + 2) == 'Z';
+    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+    return name.open(QIODevice::ReadOnly) && name.readAll().trimmed() != mainProgramName;
+}
+
+std::optional<timespec> SystemCrashWriterKernel::processStart(pid_t pid)
+{
+    // The fields after the name begin with the state (field 3); the start time is field 22.
+    const QList<QByteArray> fields = statusFields(pid);
+    constexpr qsizetype startField = 22 - 3;
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (fields.size() <= startField || ticksPerSecond <= 0) {
+        return std::nullopt;
+    }
+    bool valid = false;
+    const qulonglong ticks = fields.at(startField).toULongLong(&valid);
+    timespec now = {};
+    timespec sinceBoot = {};
+    if (!valid || ::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0) {
+        return std::nullopt;
+    }
+    const auto nanoseconds = [](const timespec &time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    const qint64 started = nanoseconds(now) - nanoseconds(sinceBoot) +
+                           qint64(ticks / qulonglong(ticksPerSecond)) * 1000000000 +
+                           qint64(ticks % qulonglong(ticksPerSecond)) * 1000000000 / ticksPerSecond;
+    return timespec{time_t(started / 1000000000), long(started % 1000000000)};
 }
 
 void SystemCrashWriterKernel::observeExit(pid_t pid, std::function<void()> handler)

@@ -34,6 +34,14 @@ public:
     ~SystemCrashWriterKernel() override;
 
     bool processExists(pid_t pid) override;
+    // A process that started after the writer last changed its folder (the writer makes its folder once it runs),
+    // and that runs another program than the main program, holds a reused identifier. Both are asked, so that a
+    // wall clock set forward while the main program runs never makes it look ended.
+    bool holdsReusedIdentifier(pid_t pid, const timespec &writerSince) override;
+
+    // When the process started, on the wall clock: its start in clock ticks after boot (/proc/<pid>/stat) set
+    // against the boot clock now; nothing when that cannot be read.
+    static std::optional<timespec> processStart(pid_t pid);
     void observeExit(pid_t pid, std::function<void()> handler) override;
 
     // Whether `pid` has ended but has not been reaped yet.
