@@ -361,6 +361,16 @@ void tst_OverlayPanel::withoutTranslucencyThePanelIsShapedToWhatItPaints()
     capsule->update();
     QTRY_VERIFY(panel.mask().contains(QPoint(100, 40)));
 
+    // New content on a shown panel, and a panel made narrower, take the outline of what they now paint.
+    auto *thin = new Capsule;
+    thin->height = 10;
+    panel.setContentView(thin);
+    QTRY_VERIFY(!panel.mask().contains(QPoint(100, 15)));
+    QVERIFY(panel.mask().contains(QPoint(100, 5)));
+    panel.resize(100, 60);
+    QTRY_VERIFY(!panel.mask().contains(QPoint(150, 5)));
+    QVERIFY(panel.mask().contains(QPoint(50, 5)));
+
     panel.setShapedByMask(false);
     QVERIFY(panel.mask().isEmpty());
 }

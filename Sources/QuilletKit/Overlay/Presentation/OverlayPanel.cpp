@@ -175,9 +175,6 @@ void OverlayPanel::setContentView(QWidget *view)
         view->setGeometry(rect());
         view->show();
     }
-    if (m_shapedByMask) {
-        scheduleShapeUpdate();
-    }
 }
 
 void OverlayPanel::resetForReuse()
@@ -237,9 +234,12 @@ bool OverlayPanel::makeFirstResponder(QWidget *responder)
 bool OverlayPanel::event(QEvent *event)
 {
     if (m_shapedByMask && event->type() == QEvent::UpdateRequest) {
-        const bool handled = QWidget::event(event);
-        updateShapeMask();
-        return handled;
+        // Content that grew beyond the current shape is not painted through it, yet must widen it; a request the
+        // window system is not ready to show paints nothing and leaves the outline as it is.
+        if (const QWindow *window = windowHandle(); window && window->isExposed()) {
+            scheduleShapeUpdate();
+        }
+        return QWidget::event(event);
     }
     if (event->type() == QEvent::WindowActivate) {
         trace("became-key");
@@ -251,15 +251,20 @@ bool OverlayPanel::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void OverlayPanel::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // What was just painted may have a new outline: it is taken once per turn of the event loop, after the paint.
+    if (m_shapedByMask) {
+        scheduleShapeUpdate();
+    }
+}
+
 void OverlayPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_contentView) {
         m_contentView->setGeometry(rect());
-    }
-    // Not from here: rendering sends the pending resize events, which would lead back here.
-    if (m_shapedByMask) {
-        scheduleShapeUpdate();
     }
 }
 
