@@ -3,10 +3,16 @@
 #include "QuilletKit/DesktopState/PersistedStateLoader.h"
 #include "QuilletKit/DesktopState/StubbedDesktopStateFileManager.h"
 
+#include "PreviousStateLoader/PersistedStateLoader.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <string>
 
 using namespace QuilletKit;
 
@@ -70,7 +76,11 @@ QString statePath(const QTemporaryDir &home)
     return home.path() + QStringLiteral("/com.harbrook.verrow/quillet.json");
 }
 
-void BM_LoadStateFile(benchmark::State &state)
+// Loads the same 4096-record file through today's loader or through the one it replaced, so that one run
+// shows both and their ratio.
+template<typename Loaded>
+void loadStateFile(benchmark::State &state, Loaded (*load)(const QString &, const DesktopStateFileManager &,
+                                                           const Degradation::Boundary &))
 {
     QTemporaryDir home;
     const auto files = DesktopStateFileManager::createSystem();
@@ -78,15 +88,44 @@ void BM_LoadStateFile(benchmark::State &state)
     files->writeAtomically(statePath(home), PersistedAppDesktopModel::fromRecords(fullRecords()).encode());
     const auto boundary = Degradation::boundary(QStringLiteral("AppDesktopStateStore"));
     for (auto _ : state) {
-        const SanitizedPersistedState loaded =
-            PersistedStateLoader::loadPersistedState(statePath(home), *files, boundary);
+        const Loaded loaded = load(statePath(home), *files, boundary);
         if (loaded.records.size() != 4096) {
             state.SkipWithError("the file did not load whole");
         }
         benchmark::DoNotOptimize(loaded);
     }
 }
-BENCHMARK(BM_LoadStateFile)->Unit(benchmark::kMillisecond);
+
+const char *const previousLoad = "BM_LoadStateFile/previous";
+const char *const currentLoad = "BM_LoadStateFile/current";
+
+// The console output, followed by how many times faster the current loader is when both ran.
+class LoadRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto previous = m_times.find(previousLoad);
+        const auto current = m_times.find(currentLoad);
+        if (previous != m_times.end() && current != m_times.end() && current->second > 0) {
+            std::printf("BM_LoadStateFile previous/current: %.2fx faster\n", previous->second / current->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
 
 // Each rename rewrites the whole 4096-record file atomically.
 void BM_SaveStateFile(benchmark::State &state)
@@ -147,8 +186,15 @@ int main(int argc, char **argv)
 {
     // Recovery leaves records behind that retention drops; nothing here should log, but keep the output clean.
     QLoggingCategory::setFilterRules(QStringLiteral("QuilletKit.*=false"));
+    benchmark::RegisterBenchmark(previousLoad, loadStateFile<PreviousLoader::SanitizedPersistedState>,
+                                 &PreviousLoader::PersistedStateLoader::loadPersistedState)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(currentLoad, loadStateFile<SanitizedPersistedState>,
+                                 &PersistedStateLoader::loadPersistedState)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    LoadRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }
