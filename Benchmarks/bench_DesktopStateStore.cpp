@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -76,6 +78,13 @@ QString statePath(const QTemporaryDir &home)
     return home.path() + QStringLiteral("/com.harbrook.verrow/quillet.json");
 }
 
+long minorPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Loads the same 4096-record file through today's loader or through the one it replaced, so that one run
 // shows both and their ratio.
 template<typename Loaded>
@@ -87,6 +96,7 @@ void loadStateFile(benchmark::State &state, Loaded (*load)(const QString &, cons
     files->createDirectory(home.path() + QStringLiteral("/com.harbrook.verrow"));
     files->writeAtomically(statePath(home), PersistedAppDesktopModel::fromRecords(fullRecords()).encode());
     const auto boundary = Degradation::boundary(QStringLiteral("AppDesktopStateStore"));
+    const long faultsBefore = minorPageFaults();
     for (auto _ : state) {
         const Loaded loaded = load(statePath(home), *files, boundary);
         if (loaded.records.size() != 4096) {
@@ -94,6 +104,9 @@ void loadStateFile(benchmark::State &state, Loaded (*load)(const QString &, cons
         }
         benchmark::DoNotOptimize(loaded);
     }
+    // Memory the loader takes fresh from the system costs a page fault per page, often more than the decoding.
+    state.counters["pageFaults"] =
+        benchmark::Counter(double(minorPageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 
 const char *const previousLoad = "BM_LoadStateFile/previous";

@@ -32,28 +32,41 @@ void sortNewestFirst(const Records &records, Indices &indices)
                      [&records](qsizetype a, qsizetype b) { return newerThan(records.at(a), records.at(b)); });
 }
 
-// The records with the given indices placed by visible order, or nothing when their orders are not exactly
-// 0 to n-1 (a gap, a repeated order, a negative one, or more than the cap). Unique orders below n leave no gap.
-// The records placed are moved out of `records`, and only once the whole order is known to be complete.
-std::optional<Records> byCompleteOrder(Records &records, const Indices &ordered)
+// The given indices placed by visible order, or nothing when their records' orders are not exactly 0 to n-1 (a
+// gap, a repeated order, a negative one, or more than the cap). Unique orders below n leave no gap.
+std::optional<Indices> byCompleteOrder(const Records &records, const Indices &ordered)
 {
     const qsizetype count = qsizetype(ordered.size());
     if (count > maximumRecordCount) {
         return std::nullopt;
     }
-    std::vector<AXOverlayRecordSnapshot *> places(ordered.size(), nullptr);
+    constexpr qsizetype free = -1;
+    Indices places(ordered.size(), free);
     for (qsizetype index : ordered) {
-        AXOverlayRecordSnapshot &record = records[index];
-        const int order = *record.lastKnownVisibleOrder;
-        if (order < 0 || order >= count || places[order]) {
+        const int order = *records.at(index).lastKnownVisibleOrder;
+        if (order < 0 || order >= count || places[order] != free) {
             return std::nullopt;
         }
-        places[order] = &record;
+        places[order] = index;
+    }
+    return places;
+}
+
+// The records with the given indices, in that order, moved out of `records`. A list that keeps every record where
+// it is (as one this system wrote usually does) is handed on whole rather than copied.
+Records takenInOrder(Records &records, const Indices &sequence)
+{
+    qsizetype position = 0;
+    const bool unchanged = qsizetype(sequence.size()) == records.size() &&
+                           std::all_of(sequence.cbegin(), sequence.cend(),
+                                       [&position](qsizetype index) { return index == position++; });
+    if (unchanged) {
+        return std::move(records);
     }
     Records result;
-    result.reserve(count);
-    for (AXOverlayRecordSnapshot *record : places) {
-        result.append(std::move(*record));
+    result.reserve(qsizetype(sequence.size()));
+    for (qsizetype index : sequence) {
+        result.append(std::move(records[index]));
     }
     return result;
 }
@@ -201,11 +214,12 @@ std::optional<QList<AXOverlayRecordSnapshot>> latestOrder(QList<AXOverlayRecordS
         kept.push_back(index);
     }
 
-    std::optional<Records> result = byCompleteOrder(records, kept);
-    if (!result) {
+    const std::optional<Indices> placed = byCompleteOrder(records, kept);
+    if (!placed) {
         boundary.report(QStringLiteral("Saved desktop positions are incomplete"));
-        return result;
+        return std::nullopt;
     }
+    std::optional<Records> result = takenInOrder(records, *placed);
     // Old files are rewritten in the current format, whose reader refuses the whole file over one bad display
     // position. Positions are only recovery hints, so bad ones are dropped here rather than kept to cost the user
     // every name at the next start.
@@ -236,34 +250,31 @@ std::optional<QList<AXOverlayRecordSnapshot>> validatedCurrent(QList<AXOverlayRe
         boundary.report(QStringLiteral("Saved AX assignments contain duplicate hashes or invalid visible positions"));
         return std::nullopt;
     }
-    std::optional<Records> result = byCompleteOrder(records, ordered);
-    if (!result) {
+    std::optional<Indices> sequence = byCompleteOrder(records, ordered);
+    if (!sequence) {
         boundary.report(QStringLiteral("Saved AX assignments contain duplicate hashes or invalid visible positions"));
         return std::nullopt;
     }
-    result->reserve(records.size());
-    for (qsizetype index : unordered) {
-        result->append(std::move(records[index]));
-    }
-    return result;
+    sequence->insert(sequence->end(), unordered.cbegin(), unordered.cend());
+    return takenInOrder(records, *sequence);
 }
 
 } // namespace
 
 QList<AXOverlayRecordSnapshot> retainedAssignments(QList<AXOverlayRecordSnapshot> records)
 {
-    // Records are moved into the result; the input is ours.
-    Records result;
-    result.reserve(std::min(records.size(), maximumRecordCount));
+    // The result is chosen as indices first, and records are moved into it once; the input is ours.
+    Indices sequence;
+    sequence.reserve(size_t(std::min(records.size(), maximumRecordCount)));
     QList<DisplayGroup> groups;
     QHash<QString, qsizetype> groupIndexByDisplay;
     qsizetype lastGroup = -1;
     Indices unplaced;
 
     for (qsizetype i = 0; i < records.size(); ++i) {
-        AXOverlayRecordSnapshot &record = records[i];
+        const AXOverlayRecordSnapshot &record = records.at(i);
         if (record.lastKnownVisibleOrder) {
-            result.append(std::move(record));
+            sequence.push_back(i);
         } else if (record.displayPosition) {
             const QString &display = record.displayPosition->displayIdentifier;
             // A display's records usually come together, so the previous group is tried before hashing.
@@ -291,20 +302,16 @@ QList<AXOverlayRecordSnapshot> retainedAssignments(QList<AXOverlayRecordSnapshot
     });
     // A group is never split: one that does not fit is dropped whole, and a smaller later one may still fit.
     for (const DisplayGroup &group : std::as_const(groups)) {
-        if (result.size() + qsizetype(group.members.size()) <= maximumRecordCount) {
-            for (qsizetype index : group.members) {
-                result.append(std::move(records[index]));
-            }
+        if (qsizetype(sequence.size() + group.members.size()) <= maximumRecordCount) {
+            sequence.insert(sequence.end(), group.members.cbegin(), group.members.cend());
         }
     }
 
     sortNewestFirst(records, unplaced);
-    const qsizetype room = std::max<qsizetype>(0, maximumRecordCount - result.size());
-    const qsizetype taken = std::min({room, maximumUnplacedRecordCount, qsizetype(unplaced.size())});
-    for (qsizetype i = 0; i < taken; ++i) {
-        result.append(std::move(records[unplaced[i]]));
-    }
-    return result;
+    const qsizetype room = std::max<qsizetype>(0, maximumRecordCount - qsizetype(sequence.size()));
+    const qsizetype kept = std::min({room, maximumUnplacedRecordCount, qsizetype(unplaced.size())});
+    sequence.insert(sequence.end(), unplaced.cbegin(), unplaced.cbegin() + kept);
+    return takenInOrder(records, sequence);
 }
 
 QList<LogicalAXOverlayRecord> logicalRecords(const QList<AXOverlayRecordSnapshot> &records)

@@ -152,19 +152,29 @@ PaletteRow paletteRow(JsonScanner &in)
     return row;
 }
 
+// Reads each element of an array with `element`; false for null and when the scanner fails.
+template<typename Read>
+bool eachElementOrNull(JsonScanner &in, Read element)
+{
+    if (in.null() || !in.beginArray()) {
+        return false;
+    }
+    while (in.nextElement()) {
+        element(in);
+        if (in.failed()) {
+            return false;
+        }
+    }
+    return !in.failed();
+}
+
 // An array of objects, each read by `element`; nothing for null.
 template<typename T, typename Read>
 std::optional<QList<T>> arrayOrNull(JsonScanner &in, Read element)
 {
-    if (in.null() || !in.beginArray()) {
-        return std::nullopt;
-    }
     QList<T> elements;
-    while (in.nextElement()) {
-        elements.append(element(in));
-        if (in.failed()) {
-            return std::nullopt;
-        }
+    if (!eachElementOrNull(in, [&elements, &element](JsonScanner &scanner) { elements.append(element(scanner)); })) {
+        return std::nullopt;
     }
     return elements;
 }
@@ -190,9 +200,20 @@ PersistedAppDesktopModel PersistedAppDesktopModel::fromRecords(const QList<AXOve
 
 std::optional<PersistedAppDesktopModel> PersistedAppDesktopModel::decode(QByteArrayView json)
 {
+    QList<AXOverlayRow> rows;
+    std::optional<Header> header = decodeRows(json, [&rows](AXOverlayRow &row) { rows.append(std::move(row)); });
+    if (!header) {
+        return std::nullopt;
+    }
+    return PersistedAppDesktopModel{header->version, std::move(rows), std::move(header->palette)};
+}
+
+std::optional<PersistedAppDesktopModel::Header>
+PersistedAppDesktopModel::decodeRows(QByteArrayView json, const std::function<void(AXOverlayRow &)> &take)
+{
     JsonScanner in(json);
     std::optional<int> version;
-    std::optional<QList<AXOverlayRow>> rows;
+    bool hasRows = false;
     std::optional<QList<PaletteRow>> palette;
     if (!in.beginObject()) {
         return std::nullopt;
@@ -203,17 +224,22 @@ std::optional<PersistedAppDesktopModel> PersistedAppDesktopModel::decode(QByteAr
             version = integerOrNull(in);
         } else if (isKey(*key, "axOverlayRecords")) {
             RepeatedTexts repeated;
-            rows = arrayOrNull<AXOverlayRow>(in, [&repeated](JsonScanner &scanner) { return row(scanner, repeated); });
+            hasRows = eachElementOrNull(in, [&repeated, &take](JsonScanner &scanner) {
+                AXOverlayRow read = row(scanner, repeated);
+                if (!scanner.failed()) {
+                    take(read);
+                }
+            });
         } else if (isKey(*key, "palette")) {
             palette = arrayOrNull<PaletteRow>(in, paletteRow);
         } else {
             in.skipValue();
         }
     }
-    if (!in.finish() || !version || !rows) {
+    if (!in.finish() || !version || !hasRows) {
         return std::nullopt;
     }
-    return PersistedAppDesktopModel{*version, std::move(*rows), std::move(palette)};
+    return Header{*version, std::move(palette)};
 }
 
 QByteArray PersistedAppDesktopModel::encode() const

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace QuilletKit {
@@ -56,6 +57,17 @@ struct PersistedAppDesktopModel
     static PersistedAppDesktopModel fromRecords(const QList<AXOverlayRecordSnapshot> &records);
 
     static std::optional<PersistedAppDesktopModel> decode(QByteArrayView json);
+
+    // What a file holds besides its rows.
+    struct Header
+    {
+        int version = currentVersion;
+        std::optional<QList<PaletteRow>> palette;
+    };
+    // Decodes as `decode` does, but hands each row to `take` as soon as it is read (to move its texts out of)
+    // rather than keeping a list of them. Nothing when the file is undecodable: the caller then drops the rows
+    // it was handed.
+    static std::optional<Header> decodeRows(QByteArrayView json, const std::function<void(AXOverlayRow &)> &take);
     // Compact JSON.
     QByteArray encode() const;
 
@@ -63,3 +75,8 @@ struct PersistedAppDesktopModel
 };
 
 } // namespace QuilletKit
+
+// Rows hold only texts and plain values, which may move in memory: a growing list of them is reallocated in place
+// rather than copied row by row.
+Q_DECLARE_TYPEINFO(QuilletKit::AXOverlayRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(QuilletKit::PaletteRow, Q_RELOCATABLE_TYPE);

@@ -3,6 +3,9 @@
 #include "QuilletKit/DesktopState/DesktopRecordRetention.h"
 #include "QuilletKit/DesktopState/DesktopStateFileManager.h"
 
+#include <cstring>
+#include <vector>
+
 namespace QuilletKit {
 
 bool SanitizedPersistedState::needsBackupBeforeReplacing() const
@@ -30,6 +33,20 @@ double squaredDistance(const DesktopPaletteColor &a, const DesktopPaletteColor &
     return square(a.red - b.red) + square(a.green - b.green) + square(a.blue - b.blue) + square(a.alpha - b.alpha);
 }
 
+// How many opening braces the text holds, counting up to `limit`.
+qsizetype openingBraces(const QByteArray &text, qsizetype limit)
+{
+    qsizetype count = 0;
+    const char *end = text.constData() + text.size();
+    for (const char *p = text.constData(); count < limit; ++p, ++count) {
+        p = static_cast<const char *>(std::memchr(p, '{', size_t(end - p)));
+        if (!p) {
+            break;
+        }
+    }
+    return count;
+}
+
 SanitizedPersistedState failed(SanitizedPersistedState::Outcome outcome)
 {
     SanitizedPersistedState state;
@@ -55,36 +72,70 @@ SanitizedPersistedState loadPersistedState(const QString &path, const DesktopSta
 
 SanitizedPersistedState loadedState(const QByteArray &contents, const Degradation::Boundary &boundary)
 {
-    std::optional<PersistedAppDesktopModel> model = PersistedAppDesktopModel::decode(contents);
-    if (!model) {
+    // Rows become records as they are read. What depends on the older palette, which may come after the rows, or
+    // leaves a log line waits until the whole file has decoded: a fixed slot identifier, as almost every row
+    // holds, needs neither.
+    struct Pending
+    {
+        // Where the row's record is, or would have been.
+        qsizetype record = 0;
+        // Nothing for a row dropped for want of a hash.
+        std::optional<QString> slotID;
+    };
+    const DesktopPalette &fixed = DesktopPalette::defaultPalette();
+    QList<AXOverlayRecordSnapshot> records;
+    // Every row is an object: the file cannot hold more rows than opening braces. Capped, as a larger file loses
+    // its surplus records to retention anyway.
+    records.reserve(openingBraces(contents, 2 * DesktopRecordRetention::maximumRecordCount));
+    std::vector<Pending> pending;
+    QString lastFixedSlotID;
+    const std::optional<PersistedAppDesktopModel::Header> header =
+        PersistedAppDesktopModel::decodeRows(contents, [&](AXOverlayRow &row) {
+            if (row.axHashText.isEmpty()) {
+                pending.push_back({records.size(), std::nullopt});
+                return;
+            }
+            QString slot = fixed.firstSlot().id;
+            if (row.paletteSlotID) {
+                // Rows mostly repeat the slot of the row before, whose text the scanner then shares.
+                const QString &id = *row.paletteSlotID;
+                const bool sameAsBefore =
+                    !id.isEmpty() && id.constData() == lastFixedSlotID.constData() && id.size() == lastFixedSlotID.size();
+                if (sameAsBefore || fixed.contains(id)) {
+                    slot = id;
+                    lastFixedSlotID = id;
+                } else {
+                    pending.push_back({records.size(), std::move(row.paletteSlotID)});
+                }
+            }
+            records.append({
+                std::move(row.axHashText),
+                row.customName ? DesktopName::create(*row.customName) : std::nullopt,
+                std::move(slot),
+                row.axHashLastSeenAt,
+                row.lastKnownVisibleOrder,
+                std::move(row.displayPosition),
+            });
+        });
+    if (!header) {
         boundary.report(QStringLiteral("Failed to decode persisted desktop model"));
         return failed(SanitizedPersistedState::Outcome::undecodable);
     }
 
-    const DesktopPalette legacyPalette = sanitizedLegacyPalette(model->palette, boundary);
-    QList<AXOverlayRecordSnapshot> records;
-    records.reserve(model->axOverlayRecords.size());
-    // The rows are not needed afterwards: their texts move on into the records.
-    for (AXOverlayRow &row : model->axOverlayRecords) {
-        if (row.axHashText.isEmpty()) {
+    const DesktopPalette legacyPalette = sanitizedLegacyPalette(header->palette, boundary);
+    for (const Pending &row : pending) {
+        if (!row.slotID) {
             boundary.report(QStringLiteral("Dropped AX overlay record without AX hash"));
-            continue;
+        } else {
+            records[row.record].paletteSlotID = migratedSlot(row.slotID, legacyPalette, boundary).id;
         }
-        records.append({
-            std::move(row.axHashText),
-            row.customName ? DesktopName::create(*row.customName) : std::nullopt,
-            migratedSlot(row.paletteSlotID, legacyPalette, boundary).id,
-            row.axHashLastSeenAt,
-            row.lastKnownVisibleOrder,
-            std::move(row.displayPosition),
-        });
     }
 
     SanitizedPersistedState state;
     bool rejected = false;
-    state.records = DesktopRecordRetention::loadedAssignments(std::move(records), model->version, boundary, &rejected);
+    state.records = DesktopRecordRetention::loadedAssignments(std::move(records), header->version, boundary, &rejected);
     state.outcome = rejected ? SanitizedPersistedState::Outcome::rejected : SanitizedPersistedState::Outcome::loaded;
-    state.version = model->version;
+    state.version = header->version;
     return state;
 }
 

@@ -317,12 +317,13 @@ const char *plainTextEnd(const char *p, const char *end)
 
 } // namespace
 
-bool JsonScanner::scanString(const char **contentBegin, const char **contentEnd, bool *hasEscapes)
+bool JsonScanner::scanString(const char **contentBegin, const char **contentEnd, bool *hasEscapes, bool *ascii)
 {
     // The cursor is on the opening quote. A first pass validates and finds the end; text without escapes is
     // then taken in one piece.
     const char *start = ++m_cursor;
     bool escaped = false;
+    bool wide = false;
     const char *p = start;
     while (true) {
         if (p == m_end) {
@@ -387,6 +388,7 @@ bool JsonScanner::scanString(const char **contentBegin, const char **contentEnd,
             continue;
         }
         if (c >= 0x80) {
+            wide = true;
             const int length = utf8SequenceLength(reinterpret_cast<const unsigned char *>(p),
                                                   reinterpret_cast<const unsigned char *>(m_end));
             if (length == 0) {
@@ -402,6 +404,9 @@ bool JsonScanner::scanString(const char **contentBegin, const char **contentEnd,
     *contentBegin = start;
     *contentEnd = p;
     *hasEscapes = escaped;
+    if (ascii) {
+        *ascii = !wide;
+    }
     return true;
 }
 
@@ -465,21 +470,24 @@ std::optional<QString> JsonScanner::string(const QString &reused)
     const char *begin = nullptr;
     const char *end = nullptr;
     bool hasEscapes = false;
-    if (!scanString(&begin, &end, &hasEscapes)) {
+    bool ascii = false;
+    if (!scanString(&begin, &end, &hasEscapes, &ascii)) {
         return std::nullopt;
     }
     if (hasEscapes) {
         return QString::fromUtf8(unescaped(begin, end));
     }
     const qsizetype length = end - begin;
-    // Byte for unit only while every byte is ASCII: longer UTF-8 sequences never equal their Latin-1 reading. An
-    // empty string is always made anew.
-    if (length > 0 && reused.size() == length &&
-        std::none_of(begin, end, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }) &&
-        reused == QLatin1StringView(begin, length)) {
+    if (!ascii) {
+        return QString::fromUtf8(begin, length);
+    }
+    // Plain ASCII text reads the same as Latin-1, which widens to UTF-16 without decoding. Only such text can equal
+    // `reused` byte for unit; an empty string is always made anew.
+    const QLatin1StringView text(begin, length);
+    if (length > 0 && reused.size() == length && reused == text) {
         return reused;
     }
-    return QString::fromUtf8(begin, length);
+    return QString(text);
 }
 
 std::optional<double> JsonScanner::scanNumber()

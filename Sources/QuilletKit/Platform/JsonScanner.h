@@ -73,8 +73,9 @@ private:
     void skipWhitespace();
     bool expect(char character);
     bool scanLiteral(const char *literal);
-    // Scans a string whose opening quote is at the cursor: its raw contents, and whether they hold escapes.
-    bool scanString(const char **contentBegin, const char **contentEnd, bool *hasEscapes);
+    // Scans a string whose opening quote is at the cursor: its raw contents, whether they hold escapes, and
+    // (when asked) whether every byte is ASCII.
+    bool scanString(const char **contentBegin, const char **contentEnd, bool *hasEscapes, bool *ascii = nullptr);
     static QByteArray unescaped(const char *begin, const char *end);
     std::optional<double> scanNumber();
     bool enter(Container container);
