@@ -71,6 +71,13 @@ Records takenInOrder(Records &records, const Indices &sequence)
     return result;
 }
 
+// Records read from one file share the texts that repeat from row to row, so shared data is checked before the
+// characters.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 bool displayPositionsAreValid(const Records &records)
 {
     // Positions come display by display: a display's identifier is looked up only where it changes.
@@ -85,7 +92,7 @@ bool displayPositionsAreValid(const Records &records)
         if (position.displayIdentifier.isEmpty() || position.index < 0) {
             return false;
         }
-        if (!display || *display != position.displayIdentifier) {
+        if (!display || !sameText(*display, position.displayIdentifier)) {
             display = &position.displayIdentifier;
             indices = &indicesByDisplay[position.displayIdentifier];
         }
@@ -278,7 +285,7 @@ QList<AXOverlayRecordSnapshot> retainedAssignments(QList<AXOverlayRecordSnapshot
         } else if (record.displayPosition) {
             const QString &display = record.displayPosition->displayIdentifier;
             // A display's records usually come together, so the previous group is tried before hashing.
-            if (lastGroup < 0 || groups.at(lastGroup).displayIdentifier != display) {
+            if (lastGroup < 0 || !sameText(groups.at(lastGroup).displayIdentifier, display)) {
                 auto found = groupIndexByDisplay.constFind(display);
                 if (found == groupIndexByDisplay.cend()) {
                     found = groupIndexByDisplay.insert(display, groups.size());
@@ -340,11 +347,8 @@ bool logicallyEqual(const QList<AXOverlayRecordSnapshot> &a, const QList<AXOverl
     }
     // Lists that retention made from the same records come in the same order, so most comparisons end here
     // without sorting.
-    // Records carried over share their texts with the originals, so equal data is checked before the characters.
-    const auto sameText = [](const QString &x, const QString &y) {
-        return (x.constData() == y.constData() && x.size() == y.size()) || x == y;
-    };
-    const auto sameExceptLastSeen = [&sameText](const AXOverlayRecordSnapshot &x, const AXOverlayRecordSnapshot &y) {
+    // Records carried over share their texts with the originals.
+    const auto sameExceptLastSeen = [](const AXOverlayRecordSnapshot &x, const AXOverlayRecordSnapshot &y) {
         return sameText(x.axHashText, y.axHashText) && x.customName.has_value() == y.customName.has_value() &&
                (!x.customName || sameText(x.customName->rawValue(), y.customName->rawValue())) &&
                sameText(x.paletteSlotID, y.paletteSlotID) && x.lastKnownVisibleOrder == y.lastKnownVisibleOrder &&

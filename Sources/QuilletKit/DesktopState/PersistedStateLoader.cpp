@@ -33,13 +33,16 @@ double squaredDistance(const DesktopPaletteColor &a, const DesktopPaletteColor &
     return square(a.red - b.red) + square(a.green - b.green) + square(a.blue - b.blue) + square(a.alpha - b.alpha);
 }
 
-// How many opening braces the text holds, counting up to `limit`.
-qsizetype openingBraces(const QByteArray &text, qsizetype limit)
+// How many rows the text holds, counting up to `limit`: each names its hash once, and a name that holds the key's
+// text has its quotes escaped. A row whose key is written with escapes is missed, which costs no more than growing
+// the list once.
+qsizetype rowCount(const QByteArray &text, qsizetype limit)
 {
+    static constexpr char key[] = "\"axHashText\"";
     qsizetype count = 0;
     const char *end = text.constData() + text.size();
-    for (const char *p = text.constData(); count < limit; ++p, ++count) {
-        p = static_cast<const char *>(std::memchr(p, '{', size_t(end - p)));
+    for (const char *p = text.constData(); count < limit; p += sizeof key - 1, ++count) {
+        p = static_cast<const char *>(memmem(p, size_t(end - p), key, sizeof key - 1));
         if (!p) {
             break;
         }
@@ -84,9 +87,8 @@ SanitizedPersistedState loadedState(const QByteArray &contents, const Degradatio
     };
     const DesktopPalette &fixed = DesktopPalette::defaultPalette();
     QList<AXOverlayRecordSnapshot> records;
-    // Every row is an object: the file cannot hold more rows than opening braces. Capped, as a larger file loses
-    // its surplus records to retention anyway.
-    records.reserve(openingBraces(contents, 2 * DesktopRecordRetention::maximumRecordCount));
+    // Capped, as a larger file loses its surplus records to retention anyway.
+    records.reserve(rowCount(contents, 2 * DesktopRecordRetention::maximumRecordCount));
     std::vector<Pending> pending;
     QString lastFixedSlotID;
     const std::optional<PersistedAppDesktopModel::Header> header =

@@ -116,7 +116,7 @@ JsonScanner::JsonScanner(QByteArrayView text)
     }
 }
 
-void JsonScanner::skipWhitespace()
+void JsonScanner::skipWhitespaceRun()
 {
     while (m_cursor < m_end && (*m_cursor == ' ' || *m_cursor == '\n' || *m_cursor == '\r' || *m_cursor == '\t')) {
         ++m_cursor;

@@ -70,7 +70,15 @@ public:
 private:
     enum class Container : char { object, array };
 
-    void skipWhitespace();
+    // Compact text has no white space between tokens: that case is decided here, without a call.
+    void skipWhitespace()
+    {
+        if (m_cursor < m_end && static_cast<unsigned char>(*m_cursor) > ' ') {
+            return;
+        }
+        skipWhitespaceRun();
+    }
+    void skipWhitespaceRun();
     bool expect(char character);
     bool scanLiteral(const char *literal);
     // Scans a string whose opening quote is at the cursor: its raw contents, whether they hold escapes, and
