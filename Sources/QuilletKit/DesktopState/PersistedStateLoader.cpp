@@ -35,16 +35,22 @@ double squaredDistance(const DesktopPaletteColor &a, const DesktopPaletteColor &
 
 // How many rows the text holds, counting up to `limit`: each names its hash once, and a name that holds the key's
 // text has its quotes escaped. A row whose key is written with escapes is missed, which costs no more than growing
-// the list once.
+// the list once. The key is found by its capital letter, which is rare in a file.
 qsizetype rowCount(const QByteArray &text, qsizetype limit)
 {
     static constexpr char key[] = "\"axHashText\"";
+    constexpr qsizetype keyLength = sizeof key - 1;
+    constexpr qsizetype capital = 3;
     qsizetype count = 0;
-    const char *end = text.constData() + text.size();
-    for (const char *p = text.constData(); count < limit; p += sizeof key - 1, ++count) {
-        p = static_cast<const char *>(memmem(p, size_t(end - p), key, sizeof key - 1));
+    const char *begin = text.constData();
+    const char *end = begin + text.size();
+    for (const char *p = begin + capital; p < end && count < limit; ++p) {
+        p = static_cast<const char *>(std::memchr(p, 'H', size_t(end - p)));
         if (!p) {
             break;
+        }
+        if (end - (p - capital) >= keyLength && std::memcmp(p - capital, key, size_t(keyLength)) == 0) {
+            ++count;
         }
     }
     return count;

@@ -166,43 +166,50 @@ bool JsonScanner::enter(Container container)
         m_failed = true;
         return false;
     }
-    m_stack.push_back(container);
-    m_started.push_back(false);
+    m_stack.push_back({container, false});
     if (container == Container::object) {
         if (m_keys.size() < m_stack.size()) {
             m_keys.resize(m_stack.size());
         }
         SeenKeys &seen = m_keys[m_stack.size() - 1];
         seen.list.clear();
-        seen.set.clear();
+        seen.owned.clear();
+        if (!seen.set.isEmpty()) {
+            seen.set.clear();
+        }
     }
     return true;
 }
 
-bool JsonScanner::remember(const QByteArray &key)
+bool JsonScanner::remember(const QByteArray &key, bool unescaped)
 {
     SeenKeys &seen = m_keys[m_stack.size() - 1];
+    // A plain key points into the text, which outlives the object; an unescaped one is kept here until then.
+    if (unescaped) {
+        seen.owned.push_back(key);
+    }
+    const QByteArrayView view(key);
     if (seen.list.size() < linearKeySearchLimit) {
         // Keys of one object mostly differ in length: that is compared first, without a call.
-        const auto sameKey = [&key](const QByteArray &other) {
-            return other.size() == key.size() &&
-                   std::memcmp(other.constData(), key.constData(), size_t(key.size())) == 0;
+        const auto sameKey = [&view](QByteArrayView other) {
+            return other.size() == view.size() &&
+                   std::memcmp(other.data(), view.data(), size_t(view.size())) == 0;
         };
         if (std::any_of(seen.list.cbegin(), seen.list.cend(), sameKey)) {
             m_failed = true;
             return false;
         }
-        seen.list.push_back(key);
+        seen.list.push_back(view);
         return true;
     }
     if (seen.set.isEmpty()) {
-        seen.set = QSet<QByteArray>(seen.list.cbegin(), seen.list.cend());
+        seen.set = QSet<QByteArrayView>(seen.list.cbegin(), seen.list.cend());
     }
-    if (seen.set.contains(key)) {
+    if (seen.set.contains(view)) {
         m_failed = true;
         return false;
     }
-    seen.set.insert(key);
+    seen.set.insert(view);
     return true;
 }
 
@@ -224,8 +231,8 @@ bool JsonScanner::afterMember(char close, bool &more)
         m_failed = true;
         return false;
     }
-    if (!m_started.back()) {
-        m_started.back() = true;
+    if (!m_stack.back().started) {
+        m_stack.back().started = true;
         more = *m_cursor != close;
     } else if (*m_cursor == ',') {
         ++m_cursor;
@@ -238,7 +245,6 @@ bool JsonScanner::afterMember(char close, bool &more)
     if (!more) {
         ++m_cursor;
         m_stack.pop_back();
-        m_started.pop_back();
     }
     return true;
 }
@@ -248,7 +254,7 @@ std::optional<QByteArray> JsonScanner::nextKey()
     if (m_failed) {
         return std::nullopt;
     }
-    if (m_stack.empty() || m_stack.back() != Container::object) {
+    if (m_stack.empty() || m_stack.back().container != Container::object) {
         m_failed = true;
         return std::nullopt;
     }
@@ -266,7 +272,7 @@ std::optional<QByteArray> JsonScanner::nextKey()
     }
     // Keys are compared and dropped while the text is alive, so a plain key needs no copy.
     QByteArray key = hasEscapes ? unescaped(begin, end) : QByteArray::fromRawData(begin, end - begin);
-    if (!remember(key)) {
+    if (!remember(key, hasEscapes)) {
         return std::nullopt;
     }
     return key;
@@ -275,7 +281,7 @@ std::optional<QByteArray> JsonScanner::nextKey()
 bool JsonScanner::nextElement()
 {
     bool more = false;
-    if (m_failed || m_stack.empty() || m_stack.back() != Container::array) {
+    if (m_failed || m_stack.empty() || m_stack.back().container != Container::array) {
         m_failed = true;
         return false;
     }
@@ -640,7 +646,7 @@ bool JsonScanner::skipValue()
         // The value is complete: close the containers it completes, until one wants another member.
         bool wantsValue = false;
         while (m_stack.size() > base && !wantsValue && !m_failed) {
-            if (m_stack.back() == Container::object) {
+            if (m_stack.back().container == Container::object) {
                 wantsValue = nextKey().has_value();
             } else {
                 wantsValue = nextElement();

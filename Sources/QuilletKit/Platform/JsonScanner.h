@@ -89,22 +89,29 @@ private:
     bool enter(Container container);
     // After a value or a key: the separator or the end of the current container.
     bool afterMember(char close, bool &more);
-    // Fails on a key the current object already has.
-    bool remember(const QByteArray &key);
+    // Fails on a key the current object already has. An unescaped key's bytes are kept for as long as the object
+    // is open; a plain one points into the text.
+    bool remember(const QByteArray &key, bool unescaped);
 
     const char *m_cursor;
     const char *m_end;
     bool m_failed = false;
-    std::vector<Container> m_stack;
-    // Per open container: whether its first member has been read.
-    std::vector<bool> m_started;
+    // The open containers, and per container whether its first member has been read.
+    struct Level
+    {
+        Container container;
+        bool started;
+    };
+    std::vector<Level> m_stack;
     // Per nesting depth: the keys of the object open there (unused at an array's depth). Kept across objects so
     // that the many small rows of a file reuse their storage.
     struct SeenKeys
     {
-        std::vector<QByteArray> list;
+        std::vector<QByteArrayView> list;
         // Filled once an object has more keys than a short list is quick to search.
-        QSet<QByteArray> set;
+        QSet<QByteArrayView> set;
+        // The unescaped keys the views above point into.
+        std::vector<QByteArray> owned;
     };
     std::vector<SeenKeys> m_keys;
 };
