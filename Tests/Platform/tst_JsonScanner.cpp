@@ -84,6 +84,11 @@ void tst_JsonScanner::validity_data()
     QTest::newRow("same key in sibling and nested objects")
         << QByteArray(R"({"a":{"a":1},"b":[{"a":1},{"a":2}]})") << true;
     QTest::newRow("key given twice among many") << manyKeys(40, "k7") << false;
+    // An unescaped key is held by the scanner itself: it must still be there when its twin comes.
+    QTest::newRow("key given twice, escaped first") << QByteArray(R"({"a\u0062":1,"x":[1,{"y":2}],"ab":2})") << false;
+    QTest::newRow("key given twice among many, escaped first")
+        << QByteArray(R"({"e\u0073c":0,)") + manyKeys(40, "esc").mid(1) << false;
+    QTest::newRow("key given twice among many, escaped last") << manyKeys(40, "k\\u0037") << false;
     QTest::newRow("many distinct keys") << manyKeys(40, nullptr) << true;
     QTest::newRow("capital literal") << QByteArray("[True]") << false;
     QTest::newRow("leading zero") << QByteArray("[01]") << false;
