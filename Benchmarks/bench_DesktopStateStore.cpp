@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace QuilletKit;
@@ -88,8 +89,8 @@ long minorPageFaults()
 // Loads the same 4096-record file through today's loader or through the one it replaced, so that one run
 // shows both and their ratio.
 template<typename Loaded>
-void loadStateFile(benchmark::State &state, Loaded (*load)(const QString &, const DesktopStateFileManager &,
-                                                           const Degradation::Boundary &))
+void loadStateFile(benchmark::State &state,
+                   Loaded (*load)(const QString &, const DesktopStateFileManager &, const Degradation::Boundary &))
 {
     QTemporaryDir home;
     const auto files = DesktopStateFileManager::createSystem();
@@ -119,9 +120,16 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, their median stands for the benchmark.
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            if (run.run_type == Run::RT_Iteration && !m_medians.contains(run.run_name.str())) {
+                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+                m_medians.insert(run.run_name.str());
             }
         }
     }
@@ -138,6 +146,7 @@ public:
 
 private:
     std::map<std::string, double> m_times;
+    std::set<std::string> m_medians;
 };
 
 // Each rename rewrites the whole 4096-record file atomically.

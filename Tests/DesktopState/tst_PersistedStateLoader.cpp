@@ -156,13 +156,14 @@ void tst_PersistedStateLoader::loading_data()
         << QStringList{line("Unknown saved color slot; selected first fixed color")} << Outcome::loaded;
     // The older palette may follow the rows that use it; the lines still come palette first, then row by row.
     QTest::newRow("palette after the rows")
-        << file(14,
-                R"({"axHashText":"A","axHashLastSeenAt":1,"lastKnownVisibleOrder":0,"paletteSlotID":"gone"},)"
-                R"({"axHashText":"","axHashLastSeenAt":1},)"
-                R"({"axHashText":"B","axHashLastSeenAt":1,"lastKnownVisibleOrder":1,"paletteSlotID":"custom-1"},)"
-                R"({"axHashText":"C","axHashLastSeenAt":1,"lastKnownVisibleOrder":2,"paletteSlotID":"slot-teal"},)"
-                R"({"axHashText":"D","axHashLastSeenAt":1,"lastKnownVisibleOrder":3,"paletteSlotID":"slot-teal"})",
-                R"(,"palette":[{"id":"custom-1","red":0.7,"green":0.29,"blue":0.2,"alpha":0.96},{"id":"half","red":1}])")
+        << file(
+               14,
+               R"({"axHashText":"A","axHashLastSeenAt":1,"lastKnownVisibleOrder":0,"paletteSlotID":"gone"},)"
+               R"({"axHashText":"","axHashLastSeenAt":1},)"
+               R"({"axHashText":"B","axHashLastSeenAt":1,"lastKnownVisibleOrder":1,"paletteSlotID":"custom-1"},)"
+               R"({"axHashText":"C","axHashLastSeenAt":1,"lastKnownVisibleOrder":2,"paletteSlotID":"slot-teal"},)"
+               R"({"axHashText":"D","axHashLastSeenAt":1,"lastKnownVisibleOrder":3,"paletteSlotID":"slot-teal"})",
+               R"(,"palette":[{"id":"custom-1","red":0.7,"green":0.29,"blue":0.2,"alpha":0.96},{"id":"half","red":1}])")
         << QStringLiteral("A@0 slot-black | B@1 slot-red | C@2 slot-teal | D@3 slot-teal")
         << QStringList{line("Dropped palette row without green channel"),
                        line("Unknown saved color slot; selected first fixed color"),

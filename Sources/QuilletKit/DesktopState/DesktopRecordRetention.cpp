@@ -57,9 +57,9 @@ std::optional<Indices> byCompleteOrder(const Records &records, const Indices &or
 Records takenInOrder(Records &records, const Indices &sequence)
 {
     qsizetype position = 0;
-    const bool unchanged = qsizetype(sequence.size()) == records.size() &&
-                           std::all_of(sequence.cbegin(), sequence.cend(),
-                                       [&position](qsizetype index) { return index == position++; });
+    const bool unchanged =
+        qsizetype(sequence.size()) == records.size() &&
+        std::all_of(sequence.cbegin(), sequence.cend(), [&position](qsizetype index) { return index == position++; });
     if (unchanged) {
         return std::move(records);
     }

@@ -75,8 +75,3 @@ struct PersistedAppDesktopModel
 };
 
 } // namespace QuilletKit
-
-// Rows hold only texts and plain values, which may move in memory: a growing list of them is reallocated in place
-// rather than copied row by row.
-Q_DECLARE_TYPEINFO(QuilletKit::AXOverlayRow, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(QuilletKit::PaletteRow, Q_RELOCATABLE_TYPE);

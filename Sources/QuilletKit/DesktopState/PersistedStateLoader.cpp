@@ -107,8 +107,8 @@ SanitizedPersistedState loadedState(const QByteArray &contents, const Degradatio
             if (row.paletteSlotID) {
                 // Rows mostly repeat the slot of the row before, whose text the scanner then shares.
                 const QString &id = *row.paletteSlotID;
-                const bool sameAsBefore =
-                    !id.isEmpty() && id.constData() == lastFixedSlotID.constData() && id.size() == lastFixedSlotID.size();
+                const bool sameAsBefore = !id.isEmpty() && id.constData() == lastFixedSlotID.constData() &&
+                                          id.size() == lastFixedSlotID.size();
                 if (sameAsBefore || fixed.contains(id)) {
                     slot = id;
                     lastFixedSlotID = id;

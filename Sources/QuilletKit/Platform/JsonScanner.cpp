@@ -192,8 +192,7 @@ bool JsonScanner::remember(const QByteArray &key, bool unescaped)
     if (seen.list.size() < linearKeySearchLimit) {
         // Keys of one object mostly differ in length: that is compared first, without a call.
         const auto sameKey = [&view](QByteArrayView other) {
-            return other.size() == view.size() &&
-                   std::memcmp(other.data(), view.data(), size_t(view.size())) == 0;
+            return other.size() == view.size() && std::memcmp(other.data(), view.data(), size_t(view.size())) == 0;
         };
         if (std::any_of(seen.list.cbegin(), seen.list.cend(), sameKey)) {
             m_failed = true;

@@ -73,10 +73,9 @@ private:
     // Compact text has no white space between tokens: that case is decided here, without a call.
     void skipWhitespace()
     {
-        if (m_cursor < m_end && static_cast<unsigned char>(*m_cursor) > ' ') {
-            return;
+        if (m_cursor == m_end || static_cast<unsigned char>(*m_cursor) <= ' ') {
+            skipWhitespaceRun();
         }
-        skipWhitespaceRun();
     }
     void skipWhitespaceRun();
     bool expect(char character);
