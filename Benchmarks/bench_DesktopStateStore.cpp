@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 
 using namespace QuilletKit;
@@ -120,16 +119,12 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // With repetitions, their median stands for the benchmark.
+        // With repetitions, their mean stands for the benchmark.
         for (const Run &run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            if (run.run_type == Run::RT_Iteration && !m_medians.contains(run.run_name.str())) {
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-                m_medians.insert(run.run_name.str());
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                Time &time = m_times[run.run_name.str()];
+                time.total += run.GetAdjustedRealTime();
+                ++time.runs;
             }
         }
     }
@@ -139,14 +134,21 @@ public:
         ConsoleReporter::Finalize();
         const auto previous = m_times.find(previousLoad);
         const auto current = m_times.find(currentLoad);
-        if (previous != m_times.end() && current != m_times.end() && current->second > 0) {
-            std::printf("BM_LoadStateFile previous/current: %.2fx faster\n", previous->second / current->second);
+        if (previous != m_times.end() && current != m_times.end() && current->second.total > 0) {
+            std::printf("BM_LoadStateFile previous/current: %.2fx faster\n",
+                        previous->second.mean() / current->second.mean());
         }
     }
 
 private:
-    std::map<std::string, double> m_times;
-    std::set<std::string> m_medians;
+    struct Time
+    {
+        double total = 0;
+        int runs = 0;
+
+        double mean() const { return total / runs; }
+    };
+    std::map<std::string, Time> m_times;
 };
 
 // Each rename rewrites the whole 4096-record file atomically.
