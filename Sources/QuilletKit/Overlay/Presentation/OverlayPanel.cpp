@@ -3,6 +3,7 @@
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 #include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -200,9 +201,25 @@ void OverlayPanel::setFrame(const QRectF &frame, const OverlayScreenSpace &scree
     setGeometry(screens.toQtWindowGeometry(frame));
 }
 
+void OverlayPanel::showOnce()
+{
+    if (isVisible()) {
+        return;
+    }
+    show();
+    // Showing posts every widget of the panel a request to repaint itself, and the window is marked for a whole
+    // first paint. When the window's exposure is handled before those requests, it paints everything and the
+    // requests then paint it all a second time; taken now, while the whole window is still to be painted, they add
+    // nothing.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateLater);
+    for (QWidget *child : findChildren<QWidget *>()) {
+        QCoreApplication::sendPostedEvents(child, QEvent::UpdateLater);
+    }
+}
+
 void OverlayPanel::makeKeyAndOrderFront()
 {
-    show();
+    showOnce();
     raise();
     if (m_allowsKeyWindowParticipation) {
         activateWindow();
@@ -216,7 +233,7 @@ void OverlayPanel::orderOut()
 
 void OverlayPanel::orderFrontRegardless()
 {
-    show();
+    showOnce();
     raise();
 }
 

@@ -78,6 +78,7 @@ protected:
 
 private:
     void setWindowFlagQuietly(Qt::WindowType flag, bool on);
+    void showOnce();
     // Once per turn of the event loop however often asked.
     void scheduleShapeUpdate();
     void updateShapeMask();
