@@ -79,7 +79,7 @@ protected:
 private:
     void setWindowFlagQuietly(Qt::WindowType flag, bool on);
     void showOnce();
-    // Once per turn of the event loop however often asked.
+    // Once, in a later turn of the event loop, however often asked before then.
     void scheduleShapeUpdate();
     void updateShapeMask();
     void trace(const char *what) const;
