@@ -3,13 +3,19 @@
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
 #include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 
 namespace QuilletKit {
 
@@ -59,20 +65,77 @@ void OverlayPanel::setShapedByMask(bool shaped)
     }
 }
 
+namespace {
+
+// Panels whose outline is to be taken. Many labels shown at once are painted in one stretch; their outlines are
+// taken in later turns of the event loop, a few milliseconds' worth per turn, so that requests and window-system
+// events in between wait no longer than that.
+class ShapeUpdateQueue
+{
+public:
+    static ShapeUpdateQueue &instance()
+    {
+        static ShapeUpdateQueue queue;
+        return queue;
+    }
+
+    void add(OverlayPanel *panel, std::function<void()> update)
+    {
+        m_waiting.push_back({QPointer<OverlayPanel>(panel), std::move(update)});
+        if (!m_turnScheduled) {
+            scheduleTurn();
+        }
+    }
+
+private:
+    struct Entry
+    {
+        QPointer<OverlayPanel> panel;
+        std::function<void()> update;
+    };
+
+    static constexpr qint64 budgetPerTurnNs = 4'000'000;
+
+    void scheduleTurn()
+    {
+        m_turnScheduled = true;
+        QTimer::singleShot(0, qApp, [this] { runTurn(); });
+    }
+
+    void runTurn()
+    {
+        m_turnScheduled = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_waiting.empty() && clock.nsecsElapsed() < budgetPerTurnNs) {
+            Entry entry = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            if (entry.panel) {
+                entry.update();
+            }
+        }
+        if (!m_waiting.empty()) {
+            scheduleTurn();
+        }
+    }
+
+    std::deque<Entry> m_waiting;
+    bool m_turnScheduled = false;
+};
+
+} // namespace
+
 void OverlayPanel::scheduleShapeUpdate()
 {
     if (m_shapeUpdatePending) {
         return;
     }
     m_shapeUpdatePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_shapeUpdatePending) {
-                updateShapeMask();
-            }
-        },
-        Qt::QueuedConnection);
+    ShapeUpdateQueue::instance().add(this, [this] {
+        if (m_shapeUpdatePending) {
+            updateShapeMask();
+        }
+    });
 }
 
 void OverlayPanel::updateShapeMask()
@@ -200,9 +263,25 @@ void OverlayPanel::setFrame(const QRectF &frame, const OverlayScreenSpace &scree
     setGeometry(screens.toQtWindowGeometry(frame));
 }
 
+void OverlayPanel::showOnce()
+{
+    if (isVisible()) {
+        return;
+    }
+    show();
+    // Showing posts every widget of the panel a request to repaint itself, and the window is marked for a whole
+    // first paint. When the window's exposure is handled before those requests, it paints everything and the
+    // requests then paint it all a second time; taken now, while the whole window is still to be painted, they add
+    // nothing.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateLater);
+    for (QWidget *child : findChildren<QWidget *>()) {
+        QCoreApplication::sendPostedEvents(child, QEvent::UpdateLater);
+    }
+}
+
 void OverlayPanel::makeKeyAndOrderFront()
 {
-    show();
+    showOnce();
     raise();
     if (m_allowsKeyWindowParticipation) {
         activateWindow();
@@ -216,7 +295,7 @@ void OverlayPanel::orderOut()
 
 void OverlayPanel::orderFrontRegardless()
 {
-    show();
+    showOnce();
     raise();
 }
 
@@ -254,7 +333,7 @@ bool OverlayPanel::event(QEvent *event)
 void OverlayPanel::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    // What was just painted may have a new outline: it is taken once per turn of the event loop, after the paint.
+    // What was just painted may have a new outline: it is taken once, in a later turn of the event loop.
     if (m_shapedByMask) {
         scheduleShapeUpdate();
     }

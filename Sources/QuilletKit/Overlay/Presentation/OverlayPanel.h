@@ -78,7 +78,8 @@ protected:
 
 private:
     void setWindowFlagQuietly(Qt::WindowType flag, bool on);
-    // Once per turn of the event loop however often asked.
+    void showOnce();
+    // Once, in a later turn of the event loop, however often asked before then.
     void scheduleShapeUpdate();
     void updateShapeMask();
     void trace(const char *what) const;
