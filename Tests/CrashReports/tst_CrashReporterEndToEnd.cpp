@@ -262,7 +262,8 @@ void tst_CrashReporterEndToEnd::crashesAreReviewedAndSharedOneAtATime()
         const QString reviewed =
             captureDirectory() + QStringLiteral("/Reviewed/Verrow-") + writerName + QStringLiteral(".json");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(reviewed), 30000);
-        QVERIFY(!QFileInfo::exists(captureDirectory() + QLatin1Char('/') + writerName));
+        // The reporter removes the writer folder just after its report is in place, not in the same step.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(captureDirectory() + QLatin1Char('/') + writerName), 30000);
         QCOMPARE(permissionsOf(reviewed), mode_t(0600));
 
         // One window for the crash, filled in once its report is found; Return presses "Email Support…".
