@@ -7,6 +7,7 @@
 #include "PlatformHost/SimulatedDesktop.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -14,7 +15,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace QuilletKit;
 
@@ -35,6 +38,8 @@ private Q_SLOTS:
     void releasedPanelIsHiddenAtOnce();
     void aReleasedLabelWindowComesBackAsANewPanel();
     void openingsKeepNoMoreWindowsThanLabelsWereOut();
+    void aLabelGetsBackTheWindowThatLastShowedIt();
+    void panelsShownTogetherPaintInTurnsOnce();
     void withoutTranslucencyThePanelIsShapedToWhatItPaints_data();
     void withoutTranslucencyThePanelIsShapedToWhatItPaints();
 };
@@ -55,7 +60,11 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 184));
         painter.drawRoundedRect(QRectF(0, 0, width(), height), height / 2.0, height / 2.0);
+        ++paints;
     }
+
+public:
+    int paints = 0;
 };
 
 } // namespace
@@ -323,6 +332,98 @@ void tst_OverlayPanel::openingsKeepNoMoreWindowsThanLabelsWereOut()
         QCOMPARE(panelWindows(), windows);
         QCOMPARE(factory.keptWindowCount(), 4);
     }
+}
+
+void tst_OverlayPanel::aLabelGetsBackTheWindowThatLastShowedIt()
+{
+    TestSupport::VirtualScheduler scheduler;
+    PlatformHost::SimulatedDesktop desktop(PlatformHost::Scenario::generate(), scheduler);
+    SystemOverlayPanelFactory factory(std::make_shared<SystemApplication>(desktop.application()));
+    const auto windowOf = [](const std::shared_ptr<OverlayPanelAPI> &panel) {
+        return dynamic_cast<OverlayPanel *>(panel.get())->winId();
+    };
+    const QStringList labels{QStringLiteral("resolved-a"), QStringLiteral("resolved-b"), QStringLiteral("resolved-c")};
+    QHash<QString, WId> shownBy;
+    {
+        std::vector<std::shared_ptr<OverlayPanelAPI>> panels;
+        for (const QString &label : labels) {
+            panels.push_back(factory.makeDesktopPanel(label, {}));
+            shownBy.insert(label, windowOf(panels.back()));
+        }
+        // Released a, b, c: c's window is the most recent.
+        panels.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A label never shown before takes the most recently released window; the others get their own back, in
+    // whatever order they are asked for.
+    const std::shared_ptr<OverlayPanelAPI> newcomer = factory.makeDesktopPanel(QStringLiteral("resolved-d"), {});
+    const std::shared_ptr<OverlayPanelAPI> a = factory.makeDesktopPanel(QStringLiteral("resolved-a"), {});
+    const std::shared_ptr<OverlayPanelAPI> b = factory.makeDesktopPanel(QStringLiteral("resolved-b"), {});
+    QCOMPARE(windowOf(newcomer), shownBy.value(QStringLiteral("resolved-c")));
+    QCOMPARE(windowOf(b), shownBy.value(QStringLiteral("resolved-b")));
+    QCOMPARE(windowOf(a), shownBy.value(QStringLiteral("resolved-a")));
+    QCOMPARE(factory.keptWindowCount(), 0);
+}
+
+void tst_OverlayPanel::panelsShownTogetherPaintInTurnsOnce()
+{
+    // Turns of the event loop, counted by a timer that comes round once per turn.
+    int turn = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&turn] { ++turn; });
+    turns.start();
+
+    // Each label takes longer to paint than a turn may spend on them.
+    class SlowLabel : public QWidget
+    {
+    public:
+        explicit SlowLabel(const int &turn)
+            : m_turn(turn)
+        {}
+        QList<int> paintedInTurns;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 6) {
+            }
+            paintedInTurns.append(m_turn);
+        }
+
+    private:
+        const int &m_turn;
+    };
+
+    std::vector<std::unique_ptr<OverlayPanel>> panels;
+    QList<SlowLabel *> labels;
+    for (int i = 0; i < 3; ++i) {
+        panels.push_back(std::make_unique<OverlayPanel>());
+        panels.back()->resize(200, 40);
+        labels.append(new SlowLabel(turn));
+        panels.back()->setContentView(labels.back());
+    }
+    for (const auto &panel : panels) {
+        panel->orderFrontRegardless();
+    }
+    const auto allPainted = [&labels] {
+        return std::all_of(labels.cbegin(), labels.cend(),
+                           [](const SlowLabel *label) { return !label->paintedInTurns.isEmpty(); });
+    };
+    QTRY_VERIFY(allPainted());
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+    }
+    // Each painted once, in a turn of its own.
+    QSet<int> turnsUsed;
+    for (const SlowLabel *label : std::as_const(labels)) {
+        QCOMPARE(label->paintedInTurns.size(), 1);
+        turnsUsed.insert(label->paintedInTurns.first());
+    }
+    QCOMPARE(turnsUsed.size(), 3);
 }
 
 void tst_OverlayPanel::withoutTranslucencyThePanelIsShapedToWhatItPaints_data()

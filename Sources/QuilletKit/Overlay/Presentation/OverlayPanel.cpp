@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QExposeEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,7 +16,7 @@
 
 #include <algorithm>
 #include <deque>
-#include <functional>
+#include <utility>
 
 namespace QuilletKit {
 
@@ -67,21 +68,24 @@ void OverlayPanel::setShapedByMask(bool shaped)
 
 namespace {
 
-// Panels whose outline is to be taken. Many labels shown at once are painted in one stretch; their outlines are
-// taken in later turns of the event loop, a few milliseconds' worth per turn, so that requests and window-system
-// events in between wait no longer than that.
-class ShapeUpdateQueue
+// Work the panels put off to later turns of the event loop: painting a window the window system has just exposed,
+// and taking an outline. Many labels shown at once are exposed together; painted, and outlined, in one stretch they
+// would hold the loop for all of them. A few milliseconds' worth is done per turn, in the order asked, so that
+// requests and window-system events in between wait no longer than that.
+class DeferredPanelWork
 {
 public:
-    static ShapeUpdateQueue &instance()
+    using Work = void (OverlayPanel::*)();
+
+    static DeferredPanelWork &instance()
     {
-        static ShapeUpdateQueue queue;
+        static DeferredPanelWork queue;
         return queue;
     }
 
-    void add(OverlayPanel *panel, std::function<void()> update)
+    void add(OverlayPanel *panel, Work work)
     {
-        m_waiting.push_back({QPointer<OverlayPanel>(panel), std::move(update)});
+        m_waiting.push_back({QPointer<OverlayPanel>(panel), work});
         if (!m_turnScheduled) {
             scheduleTurn();
         }
@@ -91,7 +95,7 @@ private:
     struct Entry
     {
         QPointer<OverlayPanel> panel;
-        std::function<void()> update;
+        Work work;
     };
 
     static constexpr qint64 budgetPerTurnNs = 4'000'000;
@@ -108,10 +112,10 @@ private:
         QElapsedTimer clock;
         clock.start();
         while (!m_waiting.empty() && clock.nsecsElapsed() < budgetPerTurnNs) {
-            Entry entry = std::move(m_waiting.front());
+            const Entry entry = m_waiting.front();
             m_waiting.pop_front();
-            if (entry.panel) {
-                entry.update();
+            if (OverlayPanel *panel = entry.panel) {
+                (panel->*entry.work)();
             }
         }
         if (!m_waiting.empty()) {
@@ -131,16 +135,43 @@ void OverlayPanel::scheduleShapeUpdate()
         return;
     }
     m_shapeUpdatePending = true;
-    ShapeUpdateQueue::instance().add(this, [this] {
-        if (m_shapeUpdatePending) {
-            updateShapeMask();
-        }
-    });
+    DeferredPanelWork::instance().add(this, &OverlayPanel::updateShapeMask);
+}
+
+bool OverlayPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Expose || watched != windowHandle() || m_deliveringExpose ||
+        !windowHandle()->isExposed()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!m_exposePending) {
+        m_exposePending = true;
+        DeferredPanelWork::instance().add(this, &OverlayPanel::deliverExpose);
+    }
+    return true;
+}
+
+void OverlayPanel::deliverExpose()
+{
+    if (!std::exchange(m_exposePending, false)) {
+        return;
+    }
+    QWindow *window = windowHandle();
+    if (!window || !window->isExposed()) {
+        return;
+    }
+    // The whole window: a label is small, and whatever was exposed meanwhile is in it.
+    QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
+    m_deliveringExpose = true;
+    QCoreApplication::sendEvent(window, &expose);
+    m_deliveringExpose = false;
 }
 
 void OverlayPanel::updateShapeMask()
 {
-    m_shapeUpdatePending = false;
+    if (!std::exchange(m_shapeUpdatePending, false)) {
+        return;
+    }
     if (!m_shapedByMask || size().isEmpty() || !m_contentView) {
         return;
     }
@@ -269,6 +300,8 @@ void OverlayPanel::showOnce()
         return;
     }
     show();
+    // Its exposure is painted in a later turn of the event loop (eventFilter()); showing has made the window.
+    windowHandle()->installEventFilter(this);
     // Showing posts every widget of the panel a request to repaint itself, and the window is marked for a whole
     // first paint. When the window's exposure is handled before those requests, it paints everything and the
     // requests then paint it all a second time; taken now, while the whole window is still to be painted, they add

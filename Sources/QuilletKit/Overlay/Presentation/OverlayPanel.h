@@ -73,6 +73,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -82,6 +83,8 @@ private:
     // Once, in a later turn of the event loop, however often asked before then.
     void scheduleShapeUpdate();
     void updateShapeMask();
+    // Hands the window the exposure held back by eventFilter().
+    void deliverExpose();
     void trace(const char *what) const;
 
     QString m_debugID = QStringLiteral("unknown");
@@ -90,6 +93,8 @@ private:
     bool m_ignoresMouseEvents = false;
     bool m_shapedByMask = false;
     bool m_shapeUpdatePending = false;
+    bool m_exposePending = false;
+    bool m_deliveringExpose = false;
     // What the window system was last given, and for which native window.
     QRegion m_nativeShape;
     WId m_nativeShapeWindow = 0;

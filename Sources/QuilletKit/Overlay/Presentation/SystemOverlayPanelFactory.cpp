@@ -16,12 +16,12 @@ struct SystemOverlayPanelFactory::Pool
 {
     ~Pool()
     {
-        for (OverlayPanel *panel : kept) {
-            delete panel;
+        for (const Kept &k : kept) {
+            delete k.panel;
         }
     }
 
-    void release(OverlayPanel *panel)
+    void release(OverlayPanel *panel, QString servedID)
     {
         --out;
         panel->hide();
@@ -30,7 +30,27 @@ struct SystemOverlayPanelFactory::Pool
             return;
         }
         panel->resetForReuse();
-        kept.push_back(panel);
+        kept.push_back({panel, std::move(servedID)});
+    }
+
+    // The window that last served the same label if one is kept: it stands where the label will stand, so the
+    // window system has nothing to move or resize. Otherwise the most recently released one.
+    OverlayPanel *take(const QString &id, bool shaped)
+    {
+        while (!kept.empty()) {
+            auto chosen = std::find_if(kept.begin(), kept.end(), [&id](const Kept &k) { return k.servedID == id; });
+            if (chosen == kept.end()) {
+                chosen = std::prev(kept.end());
+            }
+            OverlayPanel *panel = chosen->panel;
+            kept.erase(chosen);
+            // The visual was chosen when the window was made.
+            if (panel->isShapedByMask() == shaped) {
+                return panel;
+            }
+            delete panel;
+        }
+        return nullptr;
     }
 
     // Whether the window system shows translucent windows, asked of it at most once per turn of the event loop:
@@ -51,8 +71,14 @@ struct SystemOverlayPanelFactory::Pool
         return *translucency;
     }
 
+    struct Kept
+    {
+        OverlayPanel *panel;
+        QString servedID;
+    };
+
     // Hidden, reset windows, the most recently released last.
-    std::vector<OverlayPanel *> kept;
+    std::vector<Kept> kept;
     std::optional<bool> translucency;
     qsizetype out = 0;
     qsizetype mostOut = 0;
@@ -77,16 +103,7 @@ SystemOverlayPanelFactory::~SystemOverlayPanelFactory() = default;
 std::shared_ptr<OverlayPanelAPI> SystemOverlayPanelFactory::makeDesktopPanel(const QString &id, DebugLogger debugLogger)
 {
     const bool shaped = !m_pool->translucencyAvailable(m_pool);
-    OverlayPanel *panel = nullptr;
-    while (!panel && !m_pool->kept.empty()) {
-        panel = m_pool->kept.back();
-        m_pool->kept.pop_back();
-        // The visual was chosen when the window was made.
-        if (panel->isShapedByMask() != shaped) {
-            delete panel;
-            panel = nullptr;
-        }
-    }
+    OverlayPanel *panel = m_pool->take(id, shaped);
     if (!panel) {
         panel = new OverlayPanel;
         panel->setShapedByMask(shaped);
@@ -97,9 +114,9 @@ std::shared_ptr<OverlayPanelAPI> SystemOverlayPanelFactory::makeDesktopPanel(con
 
     Pool &pool = *m_pool;
     pool.mostOut = std::max(pool.mostOut, ++pool.out);
-    return std::shared_ptr<OverlayPanel>(panel, [weakPool = std::weak_ptr<Pool>(m_pool)](OverlayPanel *released) {
+    return std::shared_ptr<OverlayPanel>(panel, [weakPool = std::weak_ptr<Pool>(m_pool), id](OverlayPanel *released) {
         if (const std::shared_ptr<Pool> pool = weakPool.lock()) {
-            pool->release(released);
+            pool->release(released, id);
         } else {
             released->hide();
             released->deleteLater();
