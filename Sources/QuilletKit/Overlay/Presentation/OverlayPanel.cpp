@@ -1,6 +1,7 @@
 #include "QuilletKit/Overlay/Presentation/OverlayPanel.h"
 
 #include "QuilletKit/Overlay/Presentation/OverlayScreenSpace.h"
+#include "QuilletKit/Overlay/Presentation/OverlayWindowEvents.h"
 #include "QuilletKit/Overlay/Presentation/WindowSystemTranslucency.h"
 
 #include <QCoreApplication>
@@ -302,6 +303,7 @@ void OverlayPanel::showOnce()
     show();
     // Its exposure is painted in a later turn of the event loop (eventFilter()); showing has made the window.
     windowHandle()->installEventFilter(this);
+    OverlayWindowEvents::dropRedundantReports(windowHandle());
     // Showing posts every widget of the panel a request to repaint itself, and the window is marked for a whole
     // first paint. When the window's exposure is handled before those requests, it paints everything and the
     // requests then paint it all a second time; taken now, while the whole window is still to be painted, they add
