@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -50,7 +52,8 @@ void missionControlOpeningPaint(benchmark::State &state)
 }
 BENCHMARK(missionControlOpeningPaint)->Unit(benchmark::kMillisecond);
 
-// One `windows` answer with the overlay's labels up: 64 small panels of one label each over Mission Control.
+// One `windows` answer with the overlay's labels up: 64 small panels over Mission Control, each with a label, a
+// button and a hidden editor.
 void windowsAnswerWithSixtyFourLabels(benchmark::State &state)
 {
     TestSupport::VirtualScheduler scheduler;
@@ -68,6 +71,10 @@ void windowsAnswerWithSixtyFourLabels(benchmark::State &state)
         auto *label = new QLabel(QStringLiteral("Desktop %1").arg(index + 1), panel.get());
         label->setAccessibleName(QStringLiteral("Desktop %1").arg(index + 1));
         layout->addWidget(label);
+        auto *editor = new QLineEdit(panel.get());
+        editor->hide();
+        layout->addWidget(editor);
+        layout->addWidget(new QToolButton(panel.get()));
         panel->setGeometry((index / 16) * 1920 + 24 + (index % 16) * 116, 40, 110, 30);
         panel->show();
         panels.push_back(std::move(panel));

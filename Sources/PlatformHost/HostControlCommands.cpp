@@ -4,7 +4,9 @@
 #include "PlatformHost/SimulatedDesktop.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QJsonArray>
+#include <QMetaProperty>
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
@@ -106,21 +108,13 @@ QJsonObject success(QJsonObject fields = {})
     return fields;
 }
 
-QJsonObject widgetEntry(const QWidget *widget)
+// As QObject::property(name), with the class's property already looked up.
+QVariant readProperty(const QObject *object, int index, const char *name)
 {
-    QJsonObject entry{
-        {QStringLiteral("objectName"), widget->objectName()},
-        {QStringLiteral("className"), QString::fromLatin1(widget->metaObject()->className())},
-        {QStringLiteral("accessibleName"), widget->accessibleName()},
-        {QStringLiteral("geometry"), rectangle(QRectF(widget->mapToGlobal(QPoint(0, 0)), widget->size()))},
-    };
-    // A field that hides what was typed into it keeps it hidden here too.
-    const QVariant echoMode = widget->property("echoMode");
-    const QVariant text = widget->property("text");
-    if (text.typeId() == QMetaType::QString && (!echoMode.isValid() || echoMode.toInt() == 0)) {
-        entry.insert(QStringLiteral("text"), text.toString());
+    if (index >= 0) {
+        return object->metaObject()->property(index).read(object);
     }
-    return entry;
+    return object->dynamicPropertyNames().isEmpty() ? QVariant() : object->property(name);
 }
 
 } // namespace
@@ -295,12 +289,19 @@ QJsonObject HostControlCommands::thumbnails() const
     });
 }
 
-QJsonObject HostControlCommands::windows() const
+QJsonObject HostControlCommands::windows()
 {
-    QList<QWidget *> topLevelWidgets;
+    // Each window's widget: the first top-level widget that has it as its window.
+    QHash<const QWindow *, const QWidget *> owners;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        topLevelWidgets = QApplication::topLevelWidgets();
+        for (const QWidget *widget : QApplication::topLevelWidgets()) {
+            if (const QWindow *window = widget->windowHandle(); window && !owners.contains(window)) {
+                owners.insert(window, widget);
+            }
+        }
     }
+    // Only the widgets of this answer are kept for the next one.
+    QHash<const QWidget *, DescribedWidget> described;
     QJsonArray windows;
     const QList<QWindow *> all = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
                                      ? QGuiApplication::topLevelWindows()
@@ -309,28 +310,66 @@ QJsonObject HostControlCommands::windows() const
         if (!window->isVisible()) {
             continue;
         }
+        const WindowRecord record = m_desktop.application().record(window);
         QJsonObject entry{
             {QStringLiteral("title"), window->title()},
             {QStringLiteral("geometry"), rectangle(window->geometry())},
             {QStringLiteral("host"), Application::isHostWindow(window)},
-            {QStringLiteral("level"), m_desktop.application().record(window).level},
-            {QStringLiteral("collectionBehavior"), qint64(m_desktop.application().record(window).collectionBehavior)},
+            {QStringLiteral("level"), record.level},
+            {QStringLiteral("collectionBehavior"), qint64(record.collectionBehavior)},
         };
-        const auto owner = std::find_if(topLevelWidgets.cbegin(), topLevelWidgets.cend(),
-                                        [window](QWidget *widget) { return widget->windowHandle() == window; });
         QJsonArray children;
-        if (owner != topLevelWidgets.cend()) {
-            entry.insert(QStringLiteral("objectName"), (*owner)->objectName());
-            for (const QWidget *child : (*owner)->findChildren<QWidget *>()) {
+        if (const QWidget *owner = owners.value(window)) {
+            entry.insert(QStringLiteral("objectName"), owner->objectName());
+            for (const QWidget *child : owner->findChildren<QWidget *>()) {
                 if (child->isVisible()) {
-                    children.append(widgetEntry(child));
+                    children.append(describeWidget(child, described));
                 }
             }
         }
         entry.insert(QStringLiteral("widgets"), children);
         windows.append(entry);
     }
+    m_describedWidgets = std::move(described);
     return success({{QStringLiteral("windows"), windows}});
+}
+
+QJsonObject HostControlCommands::describeWidget(const QWidget *widget,
+                                                QHash<const QWidget *, DescribedWidget> &described)
+{
+    const QMetaObject *metaObject = widget->metaObject();
+    auto widgetClass = m_widgetClasses.find(metaObject);
+    if (widgetClass == m_widgetClasses.end()) {
+        widgetClass = m_widgetClasses.insert(metaObject, WidgetClass{QString::fromLatin1(metaObject->className()),
+                                                                     metaObject->indexOfProperty("text"),
+                                                                     metaObject->indexOfProperty("echoMode")});
+    }
+    WidgetFacts facts{widget->objectName(), widgetClass->className, widget->accessibleName(),
+                      QRectF(widget->mapToGlobal(QPoint(0, 0)), widget->size()), std::nullopt};
+    // A field that hides what was typed into it keeps it hidden here too.
+    const QVariant echoMode = readProperty(widget, widgetClass->echoMode, "echoMode");
+    const QVariant text = readProperty(widget, widgetClass->text, "text");
+    if (text.typeId() == QMetaType::QString && (!echoMode.isValid() || echoMode.toInt() == 0)) {
+        facts.text = text.toString();
+    }
+
+    // Building the entry costs far more than reading the facts, and most widgets are as the last answer found them.
+    const auto previous = m_describedWidgets.constFind(widget);
+    if (previous != m_describedWidgets.cend() && previous->facts == facts) {
+        described.insert(widget, *previous);
+        return previous->entry;
+    }
+    QJsonObject entry{
+        {QStringLiteral("objectName"), facts.objectName},
+        {QStringLiteral("className"), facts.className},
+        {QStringLiteral("accessibleName"), facts.accessibleName},
+        {QStringLiteral("geometry"), rectangle(facts.geometry)},
+    };
+    if (facts.text) {
+        entry.insert(QStringLiteral("text"), *facts.text);
+    }
+    described.insert(widget, DescribedWidget{std::move(facts), entry});
+    return entry;
 }
 
 QJsonObject HostControlCommands::statusItems() const

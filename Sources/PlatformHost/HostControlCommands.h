@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
+#include <QRectF>
 
 #include <functional>
+#include <optional>
+
+class QMetaObject;
+class QWidget;
 
 namespace PlatformHost {
 
@@ -48,10 +54,37 @@ public:
 private:
     QJsonObject spaces() const;
     QJsonObject thumbnails() const;
-    QJsonObject windows() const;
+    // What a `windows` answer says of one widget.
+    struct WidgetFacts
+    {
+        QString objectName;
+        QString className;
+        QString accessibleName;
+        QRectF geometry;
+        std::optional<QString> text;
+        friend bool operator==(const WidgetFacts &, const WidgetFacts &) = default;
+    };
+    struct DescribedWidget
+    {
+        WidgetFacts facts;
+        QJsonObject entry;
+    };
+    // A widget class's name and the indexes of the properties read from its widgets (-1: none).
+    struct WidgetClass
+    {
+        QString className;
+        int text = -1;
+        int echoMode = -1;
+    };
+
+    QJsonObject windows();
+    QJsonObject describeWidget(const QWidget *widget, QHash<const QWidget *, DescribedWidget> &described);
     QJsonObject statusItems() const;
 
     SimulatedDesktop &m_desktop;
+    // The visible widgets of the last `windows` answer: a widget found unchanged reuses its entry.
+    QHash<const QWidget *, DescribedWidget> m_describedWidgets;
+    QHash<const QMetaObject *, WidgetClass> m_widgetClasses;
 };
 
 } // namespace PlatformHost
