@@ -300,8 +300,10 @@ QJsonObject HostControlCommands::windows()
             }
         }
     }
-    // Only the widgets of this answer are kept for the next one.
-    QHash<const QWidget *, DescribedWidget> described;
+    // Building an entry costs far more than reading what it says, and most windows and widgets are as the last
+    // answer found them: those keep their entries. Only what this answer lists is kept for the next one.
+    QHash<const QWindow *, DescribedWindow> describedWindows;
+    QHash<const QWidget *, DescribedWidget> describedWidgets;
     QJsonArray windows;
     const QList<QWindow *> all = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
                                      ? QGuiApplication::topLevelWindows()
@@ -311,31 +313,50 @@ QJsonObject HostControlCommands::windows()
             continue;
         }
         const WindowRecord record = m_desktop.application().record(window);
-        QJsonObject entry{
-            {QStringLiteral("title"), window->title()},
-            {QStringLiteral("geometry"), rectangle(window->geometry())},
-            {QStringLiteral("host"), Application::isHostWindow(window)},
-            {QStringLiteral("level"), record.level},
-            {QStringLiteral("collectionBehavior"), qint64(record.collectionBehavior)},
-        };
-        QJsonArray children;
+        WindowFacts facts{window->title(), window->geometry(), Application::isHostWindow(window), record.level,
+                          record.collectionBehavior};
+        QList<QJsonObject> children;
+        bool childrenChanged = false;
         if (const QWidget *owner = owners.value(window)) {
-            entry.insert(QStringLiteral("objectName"), owner->objectName());
+            facts.objectName = owner->objectName();
             for (const QWidget *child : owner->findChildren<QWidget *>()) {
                 if (child->isVisible()) {
-                    children.append(describeWidget(child, described));
+                    facts.widgets.append(child);
+                    children.append(describeWidget(child, describedWidgets, childrenChanged));
                 }
             }
         }
-        entry.insert(QStringLiteral("widgets"), children);
+        const auto previous = m_describedWindows.constFind(window);
+        if (!childrenChanged && previous != m_describedWindows.cend() && previous->facts == facts) {
+            windows.append(previous->entry);
+            describedWindows.insert(window, *previous);
+            continue;
+        }
+        QJsonObject entry{
+            {QStringLiteral("title"), facts.title},
+            {QStringLiteral("geometry"), rectangle(facts.geometry)},
+            {QStringLiteral("host"), facts.host},
+            {QStringLiteral("level"), facts.level},
+            {QStringLiteral("collectionBehavior"), qint64(facts.collectionBehavior)},
+        };
+        if (facts.objectName) {
+            entry.insert(QStringLiteral("objectName"), *facts.objectName);
+        }
+        QJsonArray widgets;
+        for (const QJsonObject &child : std::as_const(children)) {
+            widgets.append(child);
+        }
+        entry.insert(QStringLiteral("widgets"), widgets);
         windows.append(entry);
+        describedWindows.insert(window, DescribedWindow{std::move(facts), entry});
     }
-    m_describedWidgets = std::move(described);
+    m_describedWindows = std::move(describedWindows);
+    m_describedWidgets = std::move(describedWidgets);
     return success({{QStringLiteral("windows"), windows}});
 }
 
 QJsonObject HostControlCommands::describeWidget(const QWidget *widget,
-                                                QHash<const QWidget *, DescribedWidget> &described)
+                                                QHash<const QWidget *, DescribedWidget> &described, bool &changed)
 {
     const QMetaObject *metaObject = widget->metaObject();
     auto widgetClass = m_widgetClasses.find(metaObject);
@@ -353,7 +374,6 @@ QJsonObject HostControlCommands::describeWidget(const QWidget *widget,
         facts.text = text.toString();
     }
 
-    // Building the entry costs far more than reading the facts, and most widgets are as the last answer found them.
     const auto previous = m_describedWidgets.constFind(widget);
     if (previous != m_describedWidgets.cend() && previous->facts == facts) {
         described.insert(widget, *previous);
@@ -369,6 +389,7 @@ QJsonObject HostControlCommands::describeWidget(const QWidget *widget,
         entry.insert(QStringLiteral("text"), *facts.text);
     }
     described.insert(widget, DescribedWidget{std::move(facts), entry});
+    changed = true;
     return entry;
 }
 

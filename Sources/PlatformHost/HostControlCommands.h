@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QRect>
 #include <QRectF>
 
 #include <functional>
@@ -9,6 +11,7 @@
 
 class QMetaObject;
 class QWidget;
+class QWindow;
 
 namespace PlatformHost {
 
@@ -69,6 +72,23 @@ private:
         WidgetFacts facts;
         QJsonObject entry;
     };
+    // What a `windows` answer says of one window, its widgets' entries aside.
+    struct WindowFacts
+    {
+        QString title;
+        QRect geometry;
+        bool host = false;
+        int level = 0;
+        quint64 collectionBehavior = 0;
+        std::optional<QString> objectName;
+        QList<const QWidget *> widgets;
+        friend bool operator==(const WindowFacts &, const WindowFacts &) = default;
+    };
+    struct DescribedWindow
+    {
+        WindowFacts facts;
+        QJsonObject entry;
+    };
     // A widget class's name and the indexes of the properties read from its widgets (-1: none).
     struct WidgetClass
     {
@@ -78,11 +98,14 @@ private:
     };
 
     QJsonObject windows();
-    QJsonObject describeWidget(const QWidget *widget, QHash<const QWidget *, DescribedWidget> &described);
+    // Sets `changed` when the widget's entry is not the one the last answer gave.
+    QJsonObject describeWidget(const QWidget *widget, QHash<const QWidget *, DescribedWidget> &described,
+                               bool &changed);
     QJsonObject statusItems() const;
 
     SimulatedDesktop &m_desktop;
-    // The visible widgets of the last `windows` answer: a widget found unchanged reuses its entry.
+    // The windows and widgets of the last `windows` answer: one found unchanged keeps its entry.
+    QHash<const QWindow *, DescribedWindow> m_describedWindows;
     QHash<const QWidget *, DescribedWidget> m_describedWidgets;
     QHash<const QMetaObject *, WidgetClass> m_widgetClasses;
 };

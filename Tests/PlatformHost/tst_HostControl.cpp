@@ -329,6 +329,8 @@ void tst_HostControl::aWindowsAnswerFollowsEveryChange()
              label->setAccessibleName(u"Home desktop"_qs);
          }},
         {"moved", [&panel] { panel.move(260, 240); }},
+        {"titled", [&panel] { panel.setWindowTitle(u"Labels"_qs); }},
+        {"raised a level", [this, &panel] { m_desktop->application().setLevel(panel.windowHandle(), 3); }},
         {"a text set by hand", [plain] { plain->setProperty("text", u"by hand"_qs); }},
         {"hidden", [field] { field->hide(); }},
         {"replaced",
