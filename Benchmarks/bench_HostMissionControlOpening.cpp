@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 using namespace PlatformHost;
 
@@ -53,8 +54,8 @@ void missionControlOpeningPaint(benchmark::State &state)
 BENCHMARK(missionControlOpeningPaint)->Unit(benchmark::kMillisecond);
 
 // One `windows` answer with the overlay's labels up: 64 small panels over Mission Control, each with a label, a
-// button and a hidden editor.
-void windowsAnswerWithSixtyFourLabels(benchmark::State &state)
+// button and a hidden editor. A first answer describes every window; a poll that follows finds them as they were.
+void answerWindows(benchmark::State &state, bool first)
 {
     TestSupport::VirtualScheduler scheduler;
     SimulatedDesktop desktop(sixtyFourDesktops(), scheduler);
@@ -79,11 +80,14 @@ void windowsAnswerWithSixtyFourLabels(benchmark::State &state)
         panel->show();
         panels.push_back(std::move(panel));
     }
-    HostControlCommands commands(desktop);
+    std::optional<HostControlCommands> commands(std::in_place, desktop);
     const QJsonObject request{{QStringLiteral("command"), QStringLiteral("windows")}};
     qsizetype listed = 0;
     for (auto _ : state) {
-        commands.execute(request, [&listed](const QJsonObject &answer) {
+        if (first) {
+            commands.emplace(desktop);
+        }
+        commands->execute(request, [&listed](const QJsonObject &answer) {
             listed = answer.value(QStringLiteral("windows")).toArray().size();
         });
     }
@@ -91,7 +95,17 @@ void windowsAnswerWithSixtyFourLabels(benchmark::State &state)
         state.SkipWithError("the answer lacks windows");
     }
 }
-BENCHMARK(windowsAnswerWithSixtyFourLabels)->Unit(benchmark::kMicrosecond);
+void firstWindowsAnswerWithSixtyFourLabels(benchmark::State &state)
+{
+    answerWindows(state, true);
+}
+BENCHMARK(firstWindowsAnswerWithSixtyFourLabels)->Unit(benchmark::kMicrosecond);
+
+void repeatedWindowsAnswerWithSixtyFourLabels(benchmark::State &state)
+{
+    answerWindows(state, false);
+}
+BENCHMARK(repeatedWindowsAnswerWithSixtyFourLabels)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
