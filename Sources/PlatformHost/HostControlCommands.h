@@ -55,8 +55,6 @@ public:
     static QJsonObject failure(const QString &message);
 
 private:
-    QJsonObject spaces() const;
-    QJsonObject thumbnails() const;
     // What a `windows` answer says of one widget.
     struct WidgetFacts
     {
@@ -97,6 +95,8 @@ private:
         int echoMode = -1;
     };
 
+    QJsonObject spaces() const;
+    QJsonObject thumbnails() const;
     QJsonObject windows();
     // Sets `changed` when the widget's entry is not the one the last answer gave.
     QJsonObject describeWidget(const QWidget *widget, QHash<const QWidget *, DescribedWidget> &described,

@@ -119,7 +119,7 @@ MissionControlWindow::Scene MissionControlWindow::currentScene() const
     return scene;
 }
 
-void MissionControlWindow::draw(QPainter &painter, const Scene &scene) const
+void MissionControlWindow::draw(QPainter &painter, const Scene &scene)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(QRect(QPoint(0, 0), scene.size), QColor(0x1c, 0x1d, 0x21));

@@ -72,7 +72,7 @@ private:
 
     void followDesktop();
     Scene currentScene() const;
-    void draw(QPainter &painter, const Scene &scene) const;
+    static void draw(QPainter &painter, const Scene &scene);
 
     SimulatedDesktop &m_desktop;
     int m_displayIndex = 0;
