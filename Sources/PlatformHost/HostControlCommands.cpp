@@ -313,8 +313,13 @@ QJsonObject HostControlCommands::windows()
             continue;
         }
         const WindowRecord record = m_desktop.application().record(window);
-        WindowFacts facts{window->title(), window->geometry(), Application::isHostWindow(window), record.level,
-                          record.collectionBehavior};
+        WindowFacts facts{window->title(),
+                          window->geometry(),
+                          Application::isHostWindow(window),
+                          record.level,
+                          record.collectionBehavior,
+                          std::nullopt,
+                          {}};
         QList<QJsonObject> children;
         bool childrenChanged = false;
         if (const QWidget *owner = owners.value(window)) {
