@@ -4,7 +4,9 @@
 #include "PlatformHost/SimulatedDesktop.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QJsonArray>
+#include <QMetaProperty>
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
@@ -106,21 +108,13 @@ QJsonObject success(QJsonObject fields = {})
     return fields;
 }
 
-QJsonObject widgetEntry(const QWidget *widget)
+// As QObject::property(name), with the class's property already looked up.
+QVariant readProperty(const QObject *object, int index, const char *name)
 {
-    QJsonObject entry{
-        {QStringLiteral("objectName"), widget->objectName()},
-        {QStringLiteral("className"), QString::fromLatin1(widget->metaObject()->className())},
-        {QStringLiteral("accessibleName"), widget->accessibleName()},
-        {QStringLiteral("geometry"), rectangle(QRectF(widget->mapToGlobal(QPoint(0, 0)), widget->size()))},
-    };
-    // A field that hides what was typed into it keeps it hidden here too.
-    const QVariant echoMode = widget->property("echoMode");
-    const QVariant text = widget->property("text");
-    if (text.typeId() == QMetaType::QString && (!echoMode.isValid() || echoMode.toInt() == 0)) {
-        entry.insert(QStringLiteral("text"), text.toString());
+    if (index >= 0) {
+        return object->metaObject()->property(index).read(object);
     }
-    return entry;
+    return object->dynamicPropertyNames().isEmpty() ? QVariant() : object->property(name);
 }
 
 } // namespace
@@ -295,12 +289,21 @@ QJsonObject HostControlCommands::thumbnails() const
     });
 }
 
-QJsonObject HostControlCommands::windows() const
+QJsonObject HostControlCommands::windows()
 {
-    QList<QWidget *> topLevelWidgets;
+    // Each window's widget: the first top-level widget that has it as its window.
+    QHash<const QWindow *, const QWidget *> owners;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        topLevelWidgets = QApplication::topLevelWidgets();
+        for (const QWidget *widget : QApplication::topLevelWidgets()) {
+            if (const QWindow *window = widget->windowHandle(); window && !owners.contains(window)) {
+                owners.insert(window, widget);
+            }
+        }
     }
+    // Building an entry costs far more than reading what it says, and most windows and widgets are as the last
+    // answer found them: those keep their entries. Only what this answer lists is kept for the next one.
+    QHash<const QWindow *, DescribedWindow> describedWindows;
+    QHash<const QWidget *, DescribedWidget> describedWidgets;
     QJsonArray windows;
     const QList<QWindow *> all = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
                                      ? QGuiApplication::topLevelWindows()
@@ -309,28 +312,90 @@ QJsonObject HostControlCommands::windows() const
         if (!window->isVisible()) {
             continue;
         }
-        QJsonObject entry{
-            {QStringLiteral("title"), window->title()},
-            {QStringLiteral("geometry"), rectangle(window->geometry())},
-            {QStringLiteral("host"), Application::isHostWindow(window)},
-            {QStringLiteral("level"), m_desktop.application().record(window).level},
-            {QStringLiteral("collectionBehavior"), qint64(m_desktop.application().record(window).collectionBehavior)},
-        };
-        const auto owner = std::find_if(topLevelWidgets.cbegin(), topLevelWidgets.cend(),
-                                        [window](QWidget *widget) { return widget->windowHandle() == window; });
-        QJsonArray children;
-        if (owner != topLevelWidgets.cend()) {
-            entry.insert(QStringLiteral("objectName"), (*owner)->objectName());
-            for (const QWidget *child : (*owner)->findChildren<QWidget *>()) {
+        const WindowRecord record = m_desktop.application().record(window);
+        WindowFacts facts{window->title(),
+                          window->geometry(),
+                          Application::isHostWindow(window),
+                          record.level,
+                          record.collectionBehavior,
+                          std::nullopt,
+                          {}};
+        QList<QJsonObject> children;
+        bool childrenChanged = false;
+        if (const QWidget *owner = owners.value(window)) {
+            facts.objectName = owner->objectName();
+            for (const QWidget *child : owner->findChildren<QWidget *>()) {
                 if (child->isVisible()) {
-                    children.append(widgetEntry(child));
+                    facts.widgets.append(child);
+                    children.append(describeWidget(child, describedWidgets, childrenChanged));
                 }
             }
         }
-        entry.insert(QStringLiteral("widgets"), children);
+        const auto previous = m_describedWindows.constFind(window);
+        if (!childrenChanged && previous != m_describedWindows.cend() && previous->facts == facts) {
+            windows.append(previous->entry);
+            describedWindows.insert(window, *previous);
+            continue;
+        }
+        QJsonObject entry{
+            {QStringLiteral("title"), facts.title},
+            {QStringLiteral("geometry"), rectangle(facts.geometry)},
+            {QStringLiteral("host"), facts.host},
+            {QStringLiteral("level"), facts.level},
+            {QStringLiteral("collectionBehavior"), qint64(facts.collectionBehavior)},
+        };
+        if (facts.objectName) {
+            entry.insert(QStringLiteral("objectName"), *facts.objectName);
+        }
+        QJsonArray widgets;
+        for (const QJsonObject &child : std::as_const(children)) {
+            widgets.append(child);
+        }
+        entry.insert(QStringLiteral("widgets"), widgets);
         windows.append(entry);
+        describedWindows.insert(window, DescribedWindow{std::move(facts), entry});
     }
+    m_describedWindows = std::move(describedWindows);
+    m_describedWidgets = std::move(describedWidgets);
     return success({{QStringLiteral("windows"), windows}});
+}
+
+QJsonObject HostControlCommands::describeWidget(const QWidget *widget,
+                                                QHash<const QWidget *, DescribedWidget> &described, bool &changed)
+{
+    const QMetaObject *metaObject = widget->metaObject();
+    auto widgetClass = m_widgetClasses.find(metaObject);
+    if (widgetClass == m_widgetClasses.end()) {
+        widgetClass = m_widgetClasses.insert(metaObject, WidgetClass{QString::fromLatin1(metaObject->className()),
+                                                                     metaObject->indexOfProperty("text"),
+                                                                     metaObject->indexOfProperty("echoMode")});
+    }
+    WidgetFacts facts{widget->objectName(), widgetClass->className, widget->accessibleName(),
+                      QRectF(widget->mapToGlobal(QPoint(0, 0)), widget->size()), std::nullopt};
+    // A field that hides what was typed into it keeps it hidden here too.
+    const QVariant echoMode = readProperty(widget, widgetClass->echoMode, "echoMode");
+    const QVariant text = readProperty(widget, widgetClass->text, "text");
+    if (text.typeId() == QMetaType::QString && (!echoMode.isValid() || echoMode.toInt() == 0)) {
+        facts.text = text.toString();
+    }
+
+    const auto previous = m_describedWidgets.constFind(widget);
+    if (previous != m_describedWidgets.cend() && previous->facts == facts) {
+        described.insert(widget, *previous);
+        return previous->entry;
+    }
+    QJsonObject entry{
+        {QStringLiteral("objectName"), facts.objectName},
+        {QStringLiteral("className"), facts.className},
+        {QStringLiteral("accessibleName"), facts.accessibleName},
+        {QStringLiteral("geometry"), rectangle(facts.geometry)},
+    };
+    if (facts.text) {
+        entry.insert(QStringLiteral("text"), *facts.text);
+    }
+    described.insert(widget, DescribedWidget{std::move(facts), entry});
+    changed = true;
+    return entry;
 }
 
 QJsonObject HostControlCommands::statusItems() const

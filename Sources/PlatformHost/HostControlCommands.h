@@ -1,8 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QRect>
+#include <QRectF>
 
 #include <functional>
+#include <optional>
+
+class QMetaObject;
+class QWidget;
+class QWindow;
 
 namespace PlatformHost {
 
@@ -46,12 +55,59 @@ public:
     static QJsonObject failure(const QString &message);
 
 private:
+    // What a `windows` answer says of one widget.
+    struct WidgetFacts
+    {
+        QString objectName;
+        QString className;
+        QString accessibleName;
+        QRectF geometry;
+        std::optional<QString> text;
+        friend bool operator==(const WidgetFacts &, const WidgetFacts &) = default;
+    };
+    struct DescribedWidget
+    {
+        WidgetFacts facts;
+        QJsonObject entry;
+    };
+    // What a `windows` answer says of one window, its widgets' entries aside.
+    struct WindowFacts
+    {
+        QString title;
+        QRect geometry;
+        bool host = false;
+        int level = 0;
+        quint64 collectionBehavior = 0;
+        std::optional<QString> objectName;
+        QList<const QWidget *> widgets;
+        friend bool operator==(const WindowFacts &, const WindowFacts &) = default;
+    };
+    struct DescribedWindow
+    {
+        WindowFacts facts;
+        QJsonObject entry;
+    };
+    // A widget class's name and the indexes of the properties read from its widgets (-1: none).
+    struct WidgetClass
+    {
+        QString className;
+        int text = -1;
+        int echoMode = -1;
+    };
+
     QJsonObject spaces() const;
     QJsonObject thumbnails() const;
-    QJsonObject windows() const;
+    QJsonObject windows();
+    // Sets `changed` when the widget's entry is not the one the last answer gave.
+    QJsonObject describeWidget(const QWidget *widget, QHash<const QWidget *, DescribedWidget> &described,
+                               bool &changed);
     QJsonObject statusItems() const;
 
     SimulatedDesktop &m_desktop;
+    // The windows and widgets of the last `windows` answer: one found unchanged keeps its entry.
+    QHash<const QWindow *, DescribedWindow> m_describedWindows;
+    QHash<const QWidget *, DescribedWidget> m_describedWidgets;
+    QHash<const QMetaObject *, WidgetClass> m_widgetClasses;
 };
 
 } // namespace PlatformHost

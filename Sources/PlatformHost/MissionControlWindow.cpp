@@ -57,14 +57,32 @@ void MissionControlWindow::followDesktop()
 
 void MissionControlWindow::paintEvent(QPaintEvent *)
 {
+    Scene scene = currentScene();
+    if (m_pictureScene != scene) {
+        QImage picture(scene.size * scene.devicePixelRatio, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(scene.devicePixelRatio);
+        QPainter painter(&picture);
+        draw(painter, scene);
+        m_picture = std::move(picture);
+        m_pictureScene = std::move(scene);
+    }
+    // The picture is opaque: a plain copy, limited to what needs painting by the painter's clip.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0x1c, 0x1d, 0x21));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), m_picture);
+}
+
+MissionControlWindow::Scene MissionControlWindow::currentScene() const
+{
+    Scene scene;
+    scene.size = size();
+    scene.devicePixelRatio = devicePixelRatioF();
+    scene.font = font();
 
     const Scenario scenario = m_desktop.scenario();
     const MissionControlLayout layout = MissionControlLayout::compute(scenario, m_desktop.insertionPreview());
     if (m_displayIndex >= layout.displays.size()) {
-        return;
+        return scene;
     }
     const MissionControlLayout::DisplayLayout &display = layout.displays.at(m_displayIndex);
     const HostDisplay &host = scenario.displays.at(m_displayIndex);
@@ -72,59 +90,78 @@ void MissionControlWindow::paintEvent(QPaintEvent *)
     const QPointF origin = display.display.topLeft();
     const auto local = [&origin](const QRectF &frame) { return frame.translated(-origin); };
 
-    painter.fillRect(local(display.spacesBar), QColor(0x2a, 0x2c, 0x31));
-    QFont numberFont = font();
-    numberFont.setPointSizeF(numberFont.pointSizeF() * 2.2);
-    numberFont.setBold(true);
+    scene.spacesBar = local(display.spacesBar);
     for (const MissionControlLayout::Thumbnail &thumbnail : display.thumbnails) {
         const HostSpace &space = host.spaces.at(thumbnail.spaceIndex);
-        const QRectF frame = local(thumbnail.frame);
-        QPainterPath path;
-        path.addRoundedRect(frame, 6, 6);
-        painter.fillPath(path, spaceColour(thumbnail.spaceIndex));
-        if (thumbnail.spaceIndex == host.currentSpace) {
-            painter.setPen(QPen(Qt::white, 3));
-            painter.drawPath(path);
-        }
-        painter.setPen(Qt::white);
         const bool isDesktop = space.type == SpaceType::Desktop;
-        painter.setFont(isDesktop ? numberFont : font());
-        painter.drawText(frame, Qt::AlignCenter | Qt::TextWordWrap,
-                         isDesktop ? QString::number(thumbnail.spaceIndex + 1) : space.title);
+        scene.thumbnails.append({local(thumbnail.frame), spaceColour(thumbnail.spaceIndex),
+                                 thumbnail.spaceIndex == host.currentSpace, isDesktop,
+                                 isDesktop ? QString::number(thumbnail.spaceIndex + 1) : space.title});
     }
-    painter.setFont(font());
     if (!display.addButton.isEmpty()) {
-        const QRectF add = local(display.addButton);
-        painter.setPen(QPen(QColor(255, 255, 255, 190), 2));
-        painter.setBrush(QColor(255, 255, 255, 40));
-        painter.drawEllipse(add);
-        painter.drawText(add, Qt::AlignCenter, QStringLiteral("+"));
+        scene.addButton = local(display.addButton);
     }
     if (scenario.dock.display == m_displayIndex) {
         const DockLayout dock = DockLayout::compute(scenario);
-        painter.fillRect(local(dock.strip), QColor(0x33, 0x35, 0x3b));
+        scene.dock = local(dock.strip);
         for (const DockLayout::Item &item : dock.items) {
-            const QRectF frame = local(item.frame);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(spaceColour(item.index + 2));
-            painter.drawRoundedRect(frame, 10, 10);
-            painter.setPen(Qt::white);
-            painter.drawText(frame, Qt::AlignCenter, item.item.title.left(1));
+            scene.dockItems.append({local(item.frame), spaceColour(item.index + 2), item.item.title.left(1)});
         }
     }
     if (host.currentSpace >= 0 && host.currentSpace < host.spaces.size()) {
         const QList<HostWindow> &windows = host.spaces.at(host.currentSpace).windows;
         for (const MissionControlLayout::WindowPreview &preview : display.windows) {
-            const QRectF frame = local(preview.frame);
-            painter.setPen(QPen(QColor(0x9a, 0xa0, 0xa6), 1));
-            painter.setBrush(QColor(0xe8, 0xea, 0xed));
-            painter.drawRoundedRect(frame, 8, 8);
             const auto window = std::find_if(windows.cbegin(), windows.cend(),
                                              [&preview](const HostWindow &w) { return w.wid == preview.wid; });
-            painter.setPen(QColor(0x20, 0x21, 0x24));
-            painter.drawText(frame.adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop,
-                             window != windows.cend() ? window->title : QString());
+            scene.windows.append({local(preview.frame), window != windows.cend() ? window->title : QString()});
         }
+    }
+    return scene;
+}
+
+void MissionControlWindow::draw(QPainter &painter, const Scene &scene)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(QPoint(0, 0), scene.size), QColor(0x1c, 0x1d, 0x21));
+    painter.fillRect(scene.spacesBar, QColor(0x2a, 0x2c, 0x31));
+    QFont numberFont = scene.font;
+    numberFont.setPointSizeF(numberFont.pointSizeF() * 2.2);
+    numberFont.setBold(true);
+    for (const Scene::Thumbnail &thumbnail : scene.thumbnails) {
+        QPainterPath path;
+        path.addRoundedRect(thumbnail.frame, 6, 6);
+        painter.fillPath(path, thumbnail.colour);
+        if (thumbnail.isCurrent) {
+            painter.setPen(QPen(Qt::white, 3));
+            painter.drawPath(path);
+        }
+        painter.setPen(Qt::white);
+        painter.setFont(thumbnail.isDesktop ? numberFont : scene.font);
+        painter.drawText(thumbnail.frame, Qt::AlignCenter | Qt::TextWordWrap, thumbnail.text);
+    }
+    painter.setFont(scene.font);
+    if (!scene.addButton.isEmpty()) {
+        painter.setPen(QPen(QColor(255, 255, 255, 190), 2));
+        painter.setBrush(QColor(255, 255, 255, 40));
+        painter.drawEllipse(scene.addButton);
+        painter.drawText(scene.addButton, Qt::AlignCenter, QStringLiteral("+"));
+    }
+    if (scene.dock) {
+        painter.fillRect(*scene.dock, QColor(0x33, 0x35, 0x3b));
+        for (const Scene::DockItem &item : scene.dockItems) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(item.colour);
+            painter.drawRoundedRect(item.frame, 10, 10);
+            painter.setPen(Qt::white);
+            painter.drawText(item.frame, Qt::AlignCenter, item.text);
+        }
+    }
+    for (const Scene::Window &window : scene.windows) {
+        painter.setPen(QPen(QColor(0x9a, 0xa0, 0xa6), 1));
+        painter.setBrush(QColor(0xe8, 0xea, 0xed));
+        painter.drawRoundedRect(window.frame, 8, 8);
+        painter.setPen(QColor(0x20, 0x21, 0x24));
+        painter.drawText(window.frame.adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop, window.title);
     }
 }
 

@@ -1,6 +1,15 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QWidget>
+
+#include <optional>
+
+class QPainter;
 
 namespace PlatformHost {
 
@@ -10,7 +19,8 @@ class SimulatedDesktop;
 // per Space at the frames its accessibility tree reports (with the Space's number, or a full-screen Space's title),
 // the add button, the current Space's windows and, on its display, the Dock. It only draws: a person's clicks and keys
 // on it reach Mission Control through the host's event stream (HardwareInput), like everyone else's. It stays below our
-// overlay panels, which stand on top of every window.
+// overlay panels, which stand on top of every window. What it shows is kept as a picture and drawn anew only when
+// something in it changed, so that each opening costs a copy rather than a full drawing.
 class MissionControlWindow : public QWidget
 {
     Q_OBJECT
@@ -22,10 +32,52 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Everything one paint shows, in window coordinates: equal scenes give equal pictures.
+    struct Scene
+    {
+        struct Thumbnail
+        {
+            QRectF frame;
+            QColor colour;
+            bool isCurrent = false;
+            bool isDesktop = true;
+            QString text;
+            friend bool operator==(const Thumbnail &, const Thumbnail &) = default;
+        };
+        struct DockItem
+        {
+            QRectF frame;
+            QColor colour;
+            QString text;
+            friend bool operator==(const DockItem &, const DockItem &) = default;
+        };
+        struct Window
+        {
+            QRectF frame;
+            QString title;
+            friend bool operator==(const Window &, const Window &) = default;
+        };
+
+        QSize size;
+        qreal devicePixelRatio = 1;
+        QFont font;
+        QRectF spacesBar;
+        QList<Thumbnail> thumbnails;
+        QRectF addButton;
+        std::optional<QRectF> dock;
+        QList<DockItem> dockItems;
+        QList<Window> windows;
+        friend bool operator==(const Scene &, const Scene &) = default;
+    };
+
     void followDesktop();
+    Scene currentScene() const;
+    static void draw(QPainter &painter, const Scene &scene);
 
     SimulatedDesktop &m_desktop;
     int m_displayIndex = 0;
+    QImage m_picture;
+    std::optional<Scene> m_pictureScene;
 };
 
 } // namespace PlatformHost

@@ -1,8 +1,10 @@
+#include "PlatformHost/HostControlCommands.h"
 #include "PlatformHost/HostControlServer.h"
 #include "PlatformHost/SimulatedDesktop.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
@@ -162,6 +164,7 @@ private Q_SLOTS:
     void cleanup();
 
     void everyCommandRoundTrips();
+    void aWindowsAnswerFollowsEveryChange();
     void badRequestsAreRefused_data();
     void badRequestsAreRefused();
     void anOverlongRequestEndsTheConnection();
@@ -294,6 +297,65 @@ void tst_HostControl::everyCommandRoundTrips()
     QVERIFY(!m_desktop->isProcessTrusted());
     QCOMPARE(ok(command(u"trust"_qs, {{u"trusted"_qs, true}})).value(u"trusted"_qs), true);
     ok(command(u"churn-identities"_qs));
+}
+
+void tst_HostControl::aWindowsAnswerFollowsEveryChange()
+{
+    QWidget panel;
+    panel.setWindowFlag(Qt::FramelessWindowHint);
+    auto *layout = new QVBoxLayout(&panel);
+    auto *label = new QLabel(u"Work"_qs, &panel);
+    label->setObjectName(u"label"_qs);
+    auto *field = new QLineEdit(u"draft"_qs, &panel);
+    field->setObjectName(u"field"_qs);
+    auto *plain = new QWidget(&panel);
+    plain->setObjectName(u"plain"_qs);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    layout->addWidget(plain);
+    panel.setGeometry(200, 200, 300, 120);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    std::unique_ptr<QLabel> replacement;
+
+    Client client(m_path);
+    const auto answer = [&client] { return client.send(command(u"windows"_qs)); };
+    const QList<std::pair<const char *, std::function<void()>>> changes{
+        {"text", [label] { label->setText(u"Home"_qs); }},
+        {"hidden by its echo mode", [field] { field->setEchoMode(QLineEdit::Password); }},
+        {"names",
+         [label] {
+             label->setObjectName(u"homeLabel"_qs);
+             label->setAccessibleName(u"Home desktop"_qs);
+         }},
+        {"moved", [&panel] { panel.move(260, 240); }},
+        {"titled", [&panel] { panel.setWindowTitle(u"Labels"_qs); }},
+        {"raised a level", [this, &panel] { m_desktop->application().setLevel(panel.windowHandle(), 3); }},
+        {"a text set by hand", [plain] { plain->setProperty("text", u"by hand"_qs); }},
+        {"hidden", [field] { field->hide(); }},
+        {"replaced",
+         [&label, &replacement, &panel] {
+             delete std::exchange(label, nullptr);
+             replacement = std::make_unique<QLabel>(u"New"_qs, &panel);
+             replacement->show();
+         }},
+    };
+    QJsonObject previous = answer();
+    QCOMPARE(widgetNamed(previous, u"label"_qs).value(u"text"_qs), u"Work"_qs);
+    QCOMPARE(answer(), previous);
+    for (const auto &[name, change] : changes) {
+        change();
+        const QJsonObject shown = answer();
+        // A host that never answered before says what the one asked again must say.
+        QJsonObject expected;
+        HostControlCommands(*m_desktop).execute(command(u"windows"_qs), [&expected](const QJsonObject &fresh) {
+            expected = fresh;
+        });
+        QVERIFY2(shown == expected, name);
+        QVERIFY2(shown != previous, name);
+        previous = shown;
+    }
+    QCOMPARE(widgetNamed(previous, u"plain"_qs).value(u"text"_qs), u"by hand"_qs);
 }
 
 void tst_HostControl::badRequestsAreRefused_data()

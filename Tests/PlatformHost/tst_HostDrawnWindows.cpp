@@ -33,6 +33,7 @@ private Q_SLOTS:
     void cleanup();
 
     void missionControlWindowsFollowMissionControl();
+    void aKeptPictureShowsEveryChange();
     void aPersonsInputPassesTheTapsAndReachesMissionControl();
     void theControlStripActsDirectly();
 
@@ -72,6 +73,38 @@ void tst_HostDrawnWindows::missionControlWindowsFollowMissionControl()
     m_desktop->closeMissionControl();
     QVERIFY(!first.isVisible());
     QVERIFY(!second.isVisible());
+}
+
+void tst_HostDrawnWindows::aKeptPictureShowsEveryChange()
+{
+    MissionControlWindow kept(*m_desktop, 0);
+    const QList<std::pair<const char *, std::function<void()>>> changes{
+        {"opened", [this] { m_desktop->openMissionControl(); }},
+        {"switched while open", [this] { m_desktop->switchToSpace(0, 2); }},
+        {"desktop added while open", [this] { QVERIFY(m_desktop->addDesktop(0)); }},
+        {"insertion previewed",
+         [this] {
+             m_desktop->setInsertionPreview(InsertionPreview{0, InsertionPreview::Side::Left});
+         }},
+        {"switched while closed",
+         [this] {
+             m_desktop->closeMissionControl();
+             m_desktop->switchToSpace(0, 0);
+             m_desktop->openMissionControl();
+         }},
+        {"font changed", [&kept] { kept.setFont(QFont(kept.font().family(), 20)); }},
+    };
+    QImage previous;
+    for (const auto &[name, change] : changes) {
+        change();
+        const QImage shown = kept.grab().toImage();
+        // A window drawn for the first time shows what the kept one should.
+        MissionControlWindow fresh(*m_desktop, 0);
+        fresh.setFont(kept.font());
+        QVERIFY2(shown == fresh.grab().toImage(), name);
+        QVERIFY2(shown != previous, name);
+        previous = shown;
+    }
 }
 
 void tst_HostDrawnWindows::aPersonsInputPassesTheTapsAndReachesMissionControl()
