@@ -4,6 +4,8 @@
 #include "PlatformHost/Geometry.h"
 #include "PlatformHost/SimulatedDesktop.h"
 
+#include <QBackingStore>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
@@ -55,21 +57,32 @@ void MissionControlWindow::followDesktop()
     update();
 }
 
-void MissionControlWindow::paintEvent(QPaintEvent *)
+void MissionControlWindow::paintEvent(QPaintEvent *event)
 {
     Scene scene = currentScene();
-    if (m_pictureScene != scene) {
-        QImage picture(scene.size * scene.devicePixelRatio, QImage::Format_RGB32);
-        picture.setDevicePixelRatio(scene.devicePixelRatio);
-        QPainter painter(&picture);
-        draw(painter, scene);
-        m_picture = std::move(picture);
-        m_pictureScene = std::move(scene);
-    }
-    // The picture is opaque: a plain copy, limited to what needs painting by the painter's clip.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), m_picture);
+    // The window keeps its pixels while it is hidden. Shown again with nothing changed, it has them already: only
+    // painting into the window itself (not a grab) may rely on that, and only its last whole painting counts.
+    QBackingStore *store = backingStore();
+    QPoint offset;
+    const bool intoWindow = store && redirected(&offset) == store->paintDevice();
+    if (intoWindow && m_shownScene == scene) {
+        return;
+    }
+    draw(painter, scene);
+    if (intoWindow && (QRegion(rect()) - event->region()).isEmpty()) {
+        m_shownScene = std::move(scene);
+    } else if (intoWindow) {
+        // Part of the window shows this scene, the rest what it showed before.
+        m_shownScene.reset();
+    }
+}
+
+void MissionControlWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A resized window's pixels are new.
+    m_shownScene.reset();
 }
 
 MissionControlWindow::Scene MissionControlWindow::currentScene() const

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QWidget>
@@ -19,8 +18,8 @@ class SimulatedDesktop;
 // per Space at the frames its accessibility tree reports (with the Space's number, or a full-screen Space's title),
 // the add button, the current Space's windows and, on its display, the Dock. It only draws: a person's clicks and keys
 // on it reach Mission Control through the host's event stream (HardwareInput), like everyone else's. It stays below our
-// overlay panels, which stand on top of every window. What it shows is kept as a picture and drawn anew only when
-// something in it changed, so that each opening costs a copy rather than a full drawing.
+// overlay panels, which stand on top of every window. Shown again with nothing changed, it keeps the pixels it had,
+// so that an opening costs no drawing.
 class MissionControlWindow : public QWidget
 {
     Q_OBJECT
@@ -30,6 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Everything one paint shows, in window coordinates: equal scenes give equal pictures.
@@ -76,8 +76,8 @@ private:
 
     SimulatedDesktop &m_desktop;
     int m_displayIndex = 0;
-    QImage m_picture;
-    std::optional<Scene> m_pictureScene;
+    // What the window's own pixels show, when they show a whole scene.
+    std::optional<Scene> m_shownScene;
 };
 
 } // namespace PlatformHost

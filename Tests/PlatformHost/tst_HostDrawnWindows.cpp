@@ -33,7 +33,7 @@ private Q_SLOTS:
     void cleanup();
 
     void missionControlWindowsFollowMissionControl();
-    void aKeptPictureShowsEveryChange();
+    void aLongLivedWindowShowsEveryChange();
     void aPersonsInputPassesTheTapsAndReachesMissionControl();
     void theControlStripActsDirectly();
 
@@ -75,9 +75,9 @@ void tst_HostDrawnWindows::missionControlWindowsFollowMissionControl()
     QVERIFY(!second.isVisible());
 }
 
-void tst_HostDrawnWindows::aKeptPictureShowsEveryChange()
+void tst_HostDrawnWindows::aLongLivedWindowShowsEveryChange()
 {
-    MissionControlWindow kept(*m_desktop, 0);
+    MissionControlWindow longLived(*m_desktop, 0);
     const QList<std::pair<const char *, std::function<void()>>> changes{
         {"opened", [this] { m_desktop->openMissionControl(); }},
         {"switched while open", [this] { m_desktop->switchToSpace(0, 2); }},
@@ -92,15 +92,15 @@ void tst_HostDrawnWindows::aKeptPictureShowsEveryChange()
              m_desktop->switchToSpace(0, 0);
              m_desktop->openMissionControl();
          }},
-        {"font changed", [&kept] { kept.setFont(QFont(kept.font().family(), 20)); }},
+        {"font changed", [&longLived] { longLived.setFont(QFont(longLived.font().family(), 20)); }},
     };
     QImage previous;
     for (const auto &[name, change] : changes) {
         change();
-        const QImage shown = kept.grab().toImage();
-        // A window drawn for the first time shows what the kept one should.
+        const QImage shown = longLived.grab().toImage();
+        // A window drawn for the first time shows what the long-lived one should.
         MissionControlWindow fresh(*m_desktop, 0);
-        fresh.setFont(kept.font());
+        fresh.setFont(longLived.font());
         QVERIFY2(shown == fresh.grab().toImage(), name);
         QVERIFY2(shown != previous, name);
         previous = shown;
