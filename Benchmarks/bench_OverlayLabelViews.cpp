@@ -1,0 +1,129 @@
+#include "QuilletKit/Overlay/OverlayCoordinator.h"
+#include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
+#include "QuilletKit/Overlay/Presentation/OverlayView.h"
+#include "QuilletKit/Platform/SystemSettingsOpening.h"
+
+#include "SixtyFourDesktops.h"
+#include "Support/VirtualScheduler.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace QuilletKit;
+
+namespace {
+
+class NoSettingsOpener final : public SystemSettingsOpening
+{
+public:
+    void openSettings(const QUrl &) override {}
+};
+
+// What an opening does for every label apart from its window: a fresh view for the label's one layout, sized to
+// its panel, painted once onto the panel's surface and once more for the panel's outline. Both renders go into one
+// image per label, as a window's backing store would hold it.
+struct Fixture
+{
+    Fixture()
+    {
+        coordinator.show(sixtyFourDesktopsOnFourDisplays(), DesktopPalette::defaultPalette());
+        layouts = OverlayDesktopLayoutBuilder(OverlayLayoutMetrics::forOperatingSystemMajorVersion(26))
+                      .build(coordinator.desktops(), coordinator.activeEditIdentity());
+    }
+
+    NoSettingsOpener opener;
+    OverlayCoordinator coordinator{opener, {}};
+    TestSupport::VirtualScheduler scheduler;
+    QList<OverlayDesktopLayout> layouts;
+};
+
+std::vector<std::unique_ptr<OverlayView>> buildViews(Fixture &fixture)
+{
+    std::vector<std::unique_ptr<OverlayView>> views;
+    views.reserve(fixture.layouts.size());
+    for (const OverlayDesktopLayout &layout : std::as_const(fixture.layouts)) {
+        auto view = std::make_unique<OverlayView>(fixture.coordinator, fixture.scheduler,
+                                                  QList<OverlayDesktopLayout>{layout}, std::nullopt);
+        view->resize(layout.panelFrame.size().toSize());
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
+void paintViews(const std::vector<std::unique_ptr<OverlayView>> &views)
+{
+    for (const std::unique_ptr<OverlayView> &view : views) {
+        QImage surface(view->size(), QImage::Format_ARGB32_Premultiplied);
+        surface.fill(Qt::transparent);
+        view->render(&surface, QPoint(), QRegion(), QWidget::DrawChildren);
+        surface.fill(Qt::transparent);
+        view->render(&surface, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+
+// Kept out of line so that an instruction count can be taken of exactly this work
+// (valgrind --tool=callgrind --toggle-collect='*buildAndPaintLabels*').
+Q_NEVER_INLINE void buildAndPaintLabels(Fixture &fixture)
+{
+    const std::vector<std::unique_ptr<OverlayView>> views = buildViews(fixture);
+    paintViews(views);
+}
+
+void releaseLeftovers()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void buildLabels(benchmark::State &state)
+{
+    Fixture fixture;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<OverlayView>> views = buildViews(fixture);
+        state.PauseTiming();
+        views.clear();
+        releaseLeftovers();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * fixture.layouts.size());
+}
+
+void buildAndPaint(benchmark::State &state)
+{
+    Fixture fixture;
+    // The first labels of a run also load fonts and styles once for the whole program; an opening finds them loaded.
+    paintViews(buildViews(fixture));
+    releaseLeftovers();
+    for (auto _ : state) {
+        buildAndPaintLabels(fixture);
+        state.PauseTiming();
+        releaseLeftovers();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * fixture.layouts.size());
+}
+
+} // namespace
+
+BENCHMARK(buildLabels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(buildAndPaint)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
