@@ -25,8 +25,9 @@ public:
 };
 
 // What an opening does for every label apart from its window: a fresh view for the label's one layout, sized to
-// its panel, painted once onto the panel's surface and once more for the panel's outline. Both renders go into one
-// image per label, as a window's backing store would hold it.
+// its panel, the posted events that a turn of the event loop delivers, then one paint onto the panel's surface and
+// one more for the panel's outline. Both renders go into one image per label, as a window's backing store holds it.
+// Releasing the views at the close is not part of it.
 struct Fixture
 {
     Fixture()
@@ -42,9 +43,11 @@ struct Fixture
     QList<OverlayDesktopLayout> layouts;
 };
 
-std::vector<std::unique_ptr<OverlayView>> buildViews(Fixture &fixture)
+using Views = std::vector<std::unique_ptr<OverlayView>>;
+
+Views buildViews(Fixture &fixture)
 {
-    std::vector<std::unique_ptr<OverlayView>> views;
+    Views views;
     views.reserve(fixture.layouts.size());
     for (const OverlayDesktopLayout &layout : std::as_const(fixture.layouts)) {
         auto view = std::make_unique<OverlayView>(fixture.coordinator, fixture.scheduler,
@@ -52,10 +55,12 @@ std::vector<std::unique_ptr<OverlayView>> buildViews(Fixture &fixture)
         view->resize(layout.panelFrame.size().toSize());
         views.push_back(std::move(view));
     }
+    // Everything but deferred deletions, as the next turn of the event loop would.
+    QCoreApplication::sendPostedEvents();
     return views;
 }
 
-void paintViews(const std::vector<std::unique_ptr<OverlayView>> &views)
+void paintViews(const Views &views)
 {
     for (const std::unique_ptr<OverlayView> &view : views) {
         QImage surface(view->size(), QImage::Format_ARGB32_Premultiplied);
@@ -68,15 +73,17 @@ void paintViews(const std::vector<std::unique_ptr<OverlayView>> &views)
 }
 
 // Kept out of line so that an instruction count can be taken of exactly this work
-// (valgrind --tool=callgrind --toggle-collect='*buildAndPaintLabels*').
-Q_NEVER_INLINE void buildAndPaintLabels(Fixture &fixture)
+// (valgrind --tool=callgrind --toggle-collect='*openLabels*').
+Q_NEVER_INLINE Views openLabels(Fixture &fixture)
 {
-    const std::vector<std::unique_ptr<OverlayView>> views = buildViews(fixture);
+    Views views = buildViews(fixture);
     paintViews(views);
+    return views;
 }
 
-void releaseLeftovers()
+void release(Views &views)
 {
+    views.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -84,10 +91,9 @@ void buildLabels(benchmark::State &state)
 {
     Fixture fixture;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<OverlayView>> views = buildViews(fixture);
+        Views views = buildViews(fixture);
         state.PauseTiming();
-        views.clear();
-        releaseLeftovers();
+        release(views);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * fixture.layouts.size());
@@ -97,12 +103,13 @@ void buildAndPaint(benchmark::State &state)
 {
     Fixture fixture;
     // The first labels of a run also load fonts and styles once for the whole program; an opening finds them loaded.
-    paintViews(buildViews(fixture));
-    releaseLeftovers();
+    Views warmUp = buildViews(fixture);
+    paintViews(warmUp);
+    release(warmUp);
     for (auto _ : state) {
-        buildAndPaintLabels(fixture);
+        Views views = openLabels(fixture);
         state.PauseTiming();
-        releaseLeftovers();
+        release(views);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * fixture.layouts.size());
