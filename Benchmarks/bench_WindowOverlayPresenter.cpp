@@ -1,6 +1,7 @@
 #include "QuilletKit/Overlay/OverlayCoordinator.h"
 #include "QuilletKit/Overlay/OverlayDesktopLayoutBuilder.h"
 #include "QuilletKit/Overlay/Presentation/DebugOverlayPanelAPI.h"
+#include "QuilletKit/Overlay/Presentation/OverlayView.h"
 #include "QuilletKit/Overlay/Presentation/StubbedOverlayPanelFactory.h"
 #include "QuilletKit/Overlay/Presentation/SystemOverlayPanelFactory.h"
 #include "QuilletKit/Overlay/Presentation/WindowOverlayPresenter.h"
@@ -13,8 +14,12 @@
 #include "Support/VirtualScheduler.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
 
 using namespace QuilletKit;
 
@@ -89,12 +94,105 @@ void firstPass(benchmark::State &state, bool realWindows)
     state.SetItemsProcessed(state.iterations() * fixture.layouts.size());
 }
 
+// What an opening does for every label apart from its window: a fresh view for the label's one layout, sized to
+// its panel, the posted events that a turn of the event loop delivers, then one paint onto the panel's surface and
+// one more for the panel's outline. Both renders go into one image per label, as a window's backing store holds it.
+// Releasing the views at the close is not part of it.
+struct LabelViewsFixture
+{
+    LabelViewsFixture()
+    {
+        coordinator.show(sixtyFourDesktopsOnFourDisplays(), DesktopPalette::defaultPalette());
+        layouts = OverlayDesktopLayoutBuilder(OverlayLayoutMetrics::forOperatingSystemMajorVersion(26))
+                      .build(coordinator.desktops(), coordinator.activeEditIdentity());
+    }
+
+    NoSettingsOpener opener;
+    OverlayCoordinator coordinator{opener, {}};
+    TestSupport::VirtualScheduler scheduler;
+    QList<OverlayDesktopLayout> layouts;
+};
+
+using Views = std::vector<std::unique_ptr<OverlayView>>;
+
+Views buildViews(LabelViewsFixture &fixture)
+{
+    Views views;
+    views.reserve(fixture.layouts.size());
+    for (const OverlayDesktopLayout &layout : std::as_const(fixture.layouts)) {
+        auto view = std::make_unique<OverlayView>(fixture.coordinator, fixture.scheduler,
+                                                  QList<OverlayDesktopLayout>{layout}, std::nullopt);
+        view->resize(layout.panelFrame.size().toSize());
+        views.push_back(std::move(view));
+    }
+    // Everything but deferred deletions, as the next turn of the event loop would.
+    QCoreApplication::sendPostedEvents();
+    return views;
+}
+
+void paintViews(const Views &views)
+{
+    for (const std::unique_ptr<OverlayView> &view : views) {
+        QImage surface(view->size(), QImage::Format_ARGB32_Premultiplied);
+        surface.fill(Qt::transparent);
+        view->render(&surface, QPoint(), QRegion(), QWidget::DrawChildren);
+        surface.fill(Qt::transparent);
+        view->render(&surface, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+
+// Kept out of line so that an instruction count can be taken of exactly this work
+// (valgrind --tool=callgrind --toggle-collect='*openLabels*').
+Q_NEVER_INLINE Views openLabels(LabelViewsFixture &fixture)
+{
+    Views views = buildViews(fixture);
+    paintViews(views);
+    return views;
+}
+
+void release(Views &views)
+{
+    views.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void buildLabelViews(benchmark::State &state)
+{
+    LabelViewsFixture fixture;
+    for (auto _ : state) {
+        Views views = buildViews(fixture);
+        state.PauseTiming();
+        release(views);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * fixture.layouts.size());
+}
+
+void buildAndPaintLabelViews(benchmark::State &state)
+{
+    LabelViewsFixture fixture;
+    // The first labels of a run also load fonts and styles once for the whole program; an opening finds them loaded.
+    Views warmUp = buildViews(fixture);
+    paintViews(warmUp);
+    release(warmUp);
+    for (auto _ : state) {
+        Views views = openLabels(fixture);
+        state.PauseTiming();
+        release(views);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * fixture.layouts.size());
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(steadyPass, stubbedPanels, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(steadyPass, realWindows, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(firstPass, stubbedPanels, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(firstPass, realWindows, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(buildLabelViews)->Unit(benchmark::kMicrosecond);
+BENCHMARK(buildAndPaintLabelViews)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

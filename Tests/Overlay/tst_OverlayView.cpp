@@ -114,11 +114,13 @@ private Q_SLOTS:
     void stackPadsLikeTheLabelsOfTheRunningSystem();
     void messageIsPlainTextWithSettingsOnlyBehindALink();
     void labelFillsItsPanelWithTheDesktopColour();
+    void labelsOfOtherColoursAndSizesPaintTheirOwnCapsules();
     void nameIsPlainTextAndFollowsTheCoordinator();
     void unresolvedDesktopCannotBeRenamed();
     void toggleBeginsAFocusedEditSeededWithTheName_data();
     void toggleBeginsAFocusedEditSeededWithTheName();
     void pointerEditShowsTheFieldAfterSixteenMilliseconds();
+    void textFieldIsMadeForTheFirstEditAndKeptForTheNext();
     void typingReturnAndFocusLossGoThroughTheCoordinator();
     void toggleShowsWhatTheEditNeeds();
     void beginningAnotherLabelsEditKeepsTheFirstDraft();
@@ -292,6 +294,46 @@ void tst_OverlayView::labelFillsItsPanelWithTheDesktopColour()
     }
 }
 
+void tst_OverlayView::labelsOfOtherColoursAndSizesPaintTheirOwnCapsules()
+{
+    // Labels are painted one after another, as an opening paints them: each shows its own colour and its own
+    // half-circle ends, whatever was painted before it.
+    struct Case
+    {
+        QString slot;
+        QRectF thumbnail;
+        DesktopPaletteColor colour;
+    };
+    const Case cases[]{
+        {QStringLiteral("slot-teal"), QRectF(100, 500, 300, 170), DesktopPaletteColors::teal},
+        {QStringLiteral("slot-orange"), QRectF(100, 500, 300, 170), DesktopPaletteColors::orange},
+        {QStringLiteral("slot-teal"), QRectF(100, 500, 160, 170), DesktopPaletteColors::teal},
+        {QStringLiteral("slot-teal"), QRectF(100, 500, 300, 170), DesktopPaletteColors::teal},
+    };
+    for (const Case &shown : cases) {
+        const OverlayDesktopLayout layout =
+            layoutsFor({desktop({QStringLiteral("A"), shown.thumbnail, 0, std::nullopt, shown.slot})}).first();
+        OverlayView view(*m_coordinator, *m_scheduler, QList<OverlayDesktopLayout>{layout}, std::nullopt);
+        view.resize(layout.panelFrame.size().toSize());
+        QImage image(view.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        const QString row = shown.slot + QLatin1Char(' ') + QString::number(view.width());
+        const QColor expected = OverlayDesktopTheme(shown.colour).backgroundColor;
+        const int right = view.width() - 1;
+        const int bottom = view.height() - 1;
+        QVERIFY2(image.pixelColor(1, 1).alpha() == 0 && image.pixelColor(right - 1, bottom - 1).alpha() == 0,
+                 qPrintable(row));
+        for (const QPoint inside : {QPoint(4, view.height() / 2), QPoint(right - 4, view.height() / 2)}) {
+            const QColor pixel = image.pixelColor(inside);
+            QVERIFY2(qAbs(pixel.red() - expected.red()) <= 3 && qAbs(pixel.green() - expected.green()) <= 3 &&
+                         qAbs(pixel.blue() - expected.blue()) <= 3 && pixel.alpha() >= 240,
+                     qPrintable(row + QLatin1Char(' ') + pixel.name(QColor::HexArgb)));
+        }
+    }
+}
+
 void tst_OverlayView::nameIsPlainTextAndFollowsTheCoordinator()
 {
     const OverlayDesktop named =
@@ -320,7 +362,7 @@ void tst_OverlayView::unresolvedDesktopCannotBeRenamed()
     QVERIFY(!content->unresolvedBadge()->isHidden());
     QCOMPARE(content->unresolvedBadge()->geometry(), content->editToggle()->geometry());
     QVERIFY(!content->nameLabel()->isHidden());
-    QVERIFY(content->textField()->isHidden());
+    QVERIFY(!content->isTextFieldMounted());
 }
 
 void tst_OverlayView::toggleBeginsAFocusedEditSeededWithTheName_data()
@@ -367,7 +409,7 @@ void tst_OverlayView::pointerEditShowsTheFieldAfterSixteenMilliseconds()
 
     m_coordinator->beginEditing(deskA, QStringLiteral("Seed"), OverlayEditingActivationSource::pointerCapture);
     m_scheduler->advanceBy(15ms);
-    QVERIFY(content->textField()->isHidden());
+    QVERIFY(!content->isTextFieldMounted());
     QVERIFY(!content->nameLabel()->isHidden());
 
     m_scheduler->advanceBy(1ms);
@@ -382,6 +424,31 @@ void tst_OverlayView::pointerEditShowsTheFieldAfterSixteenMilliseconds()
     QVERIFY(content->textField()->isHidden());
     m_scheduler->advanceBy(16ms);
     QVERIFY(!content->textField()->isHidden());
+}
+
+void tst_OverlayView::textFieldIsMadeForTheFirstEditAndKeptForTheNext()
+{
+    const OverlayDesktop shown = desktop({QStringLiteral("A")});
+    m_coordinator->show({shown}, DesktopPalette::defaultPalette());
+    const std::unique_ptr<OverlayView> view = shownLabel(layoutsFor({shown}).first(), true);
+    QVERIFY(view);
+    DesktopEditableContent *content = contentOf(*view);
+    QVERIFY(!view->findChild<QLineEdit *>());
+
+    for (const QString &typed : {QStringLiteral("Mail"), QStringLiteral("Code")}) {
+        QTest::mouseClick(content->editToggle(), Qt::LeftButton);
+        // What a tool looking into the window finds while the label is being edited.
+        const QList<QLineEdit *> fields = view->findChildren<QLineEdit *>(QStringLiteral("overlay-name-field"));
+        QCOMPARE(fields.size(), 1);
+        QVERIFY(fields.first()->isVisible());
+        QVERIFY(fields.first()->hasFocus());
+        QTest::keyClicks(fields.first(), typed);
+        QTest::keyClick(fields.first(), Qt::Key_Return);
+        m_scheduler->runPending();
+        QCOMPARE(m_commitHandler->commits.last().draftName, typed);
+        QVERIFY(!content->isTextFieldMounted());
+        QVERIFY(!content->nameLabel()->isHidden());
+    }
 }
 
 void tst_OverlayView::typingReturnAndFocusLossGoThroughTheCoordinator()

@@ -58,26 +58,28 @@ void tst_DesktopEditToggleIcon::editingSwitchesTheSymbolAndNotifiesOnlyOnChange(
 
 void tst_DesktopEditToggleIcon::drawsInTheForegroundColour()
 {
+    // One colour after another in the same state: each drawing takes the colour set at that moment.
     for (const bool editing : {false, true}) {
-        DesktopEditToggleIcon icon(editing, 20);
-        QPalette palette = icon.palette();
-        palette.setColor(icon.foregroundRole(), QColor(255, 0, 0));
-        icon.setPalette(palette);
+        for (const QColor &ink : {QColor(255, 0, 0), QColor(0, 0, 255)}) {
+            DesktopEditToggleIcon icon(editing, 20);
+            QPalette palette = icon.palette();
+            palette.setColor(icon.foregroundRole(), ink);
+            icon.setPalette(palette);
 
-        const QImage image = renderedImage(icon);
-        int inked = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                if (pixel.alpha() == 0) {
-                    continue;
+            const QImage image = renderedImage(icon);
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() == 0) {
+                        continue;
+                    }
+                    ++inked;
+                    QCOMPARE(pixel.rgb(), ink.rgb());
                 }
-                ++inked;
-                QCOMPARE(pixel.green(), 0);
-                QCOMPARE(pixel.blue(), 0);
             }
+            QVERIFY2(inked > 20, editing ? "checkmark" : "pencil");
         }
-        QVERIFY2(inked > 20, editing ? "checkmark" : "pencil");
     }
 }
 

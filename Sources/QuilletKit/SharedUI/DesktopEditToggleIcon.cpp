@@ -1,5 +1,7 @@
 #include "QuilletKit/SharedUI/DesktopEditToggleIcon.h"
 
+#include "QuilletKit/SharedUI/CachedPainting.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,9 +42,18 @@ QSize DesktopEditToggleIcon::sizeHint() const
 
 void DesktopEditToggleIcon::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor ink = palette().color(foregroundRole());
+    // Every label of a strip shows the same symbol in one of a few colours: it is drawn once for each.
+    const QString key = QStringLiteral("edit-toggle-icon:") + symbolName() + QLatin1Char(':') +
+                        QString::number(m_side) + QLatin1Char(':') + CachedPainting::keyText(ink);
+    QPainter painter(this);
+    CachedPainting::draw(painter, key, QSize(m_side, m_side),
+                         [this, &ink](QPainter &symbolPainter) { paintSymbol(symbolPainter, ink); });
+}
+
+void DesktopEditToggleIcon::paintSymbol(QPainter &painter, const QColor &ink) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
     // Drawn on a unit square so that the symbol scales with `side`.
     const qreal s = m_side;
     QPen pen(ink, std::max<qreal>(1.0, s * 0.11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace QuilletKit {
 
 // The symbol of an edit toggle: a pencil while the name is not being edited, a checkmark while it is. It is
@@ -33,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintSymbol(QPainter &painter, const QColor &ink) const;
+
     bool m_isEditing = false;
     int m_side = 0;
 };

@@ -20,6 +20,17 @@ namespace {
 // The warning colour of a label that needs attention.
 const QColor attentionOrange = QColor::fromRgb(255, 149, 0);
 
+// A palette change re-resolves the widget's palette and tells all its children: only a new colour is set.
+void setPaletteColor(QWidget &widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget.palette();
+    if (palette.isBrushSet(QPalette::Active, role) && palette.color(role) == color) {
+        return;
+    }
+    palette.setColor(role, color);
+    widget.setPalette(palette);
+}
+
 // The edit toggle: the pencil, or while editing the checkmark over a small filled and outlined circle, centred
 // in the toggle's column. While editing it takes no clicks at all: the pointer tap commits the edit instead.
 class EditToggleButton : public QAbstractButton
@@ -37,17 +48,22 @@ public:
 
     void setAppearance(bool isEditing, const QColor &iconColor, const QColor &fill, const QColor &border)
     {
+        const bool stateChanged = m_shownEditing != isEditing;
+        const bool circleChanged = isEditing && (m_fill != fill || m_border != border);
         m_icon->setEditing(isEditing);
-        QPalette palette = m_icon->palette();
-        palette.setColor(m_icon->foregroundRole(), iconColor);
-        m_icon->setPalette(palette);
+        setPaletteColor(*m_icon, m_icon->foregroundRole(), iconColor);
         m_fill = fill;
         m_border = border;
-        setObjectName(isEditing ? QStringLiteral("overlay-commit-edit") : QStringLiteral("overlay-rename"));
-        setToolTip(isEditing ? DesktopEditableContent::tr("Finish editing")
-                             : DesktopEditableContent::tr("Rename desktop"));
-        setAttribute(Qt::WA_TransparentForMouseEvents, isEditing);
-        update();
+        if (stateChanged) {
+            m_shownEditing = isEditing;
+            setObjectName(isEditing ? QStringLiteral("overlay-commit-edit") : QStringLiteral("overlay-rename"));
+            setToolTip(isEditing ? DesktopEditableContent::tr("Finish editing")
+                                 : DesktopEditableContent::tr("Rename desktop"));
+            setAttribute(Qt::WA_TransparentForMouseEvents, isEditing);
+        }
+        if (stateChanged || circleChanged) {
+            update();
+        }
     }
 
 protected:
@@ -75,6 +91,8 @@ protected:
 
 private:
     DesktopEditToggleIcon *m_icon;
+    // The state the name, tool tip and clicks were last set for; none before the first.
+    std::optional<bool> m_shownEditing;
     QColor m_fill;
     QColor m_border;
 };
@@ -131,27 +149,9 @@ DesktopEditableContent::DesktopEditableContent(const OverlayDesktopLayout &layou
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_nameLabel->setWordWrap(false);
 
-    m_textField = new QLineEdit(this);
-    m_textField->setObjectName(QStringLiteral("overlay-name-field"));
-    m_textField->setFrame(false);
-    m_textField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_textField->hide();
-    m_textField->installEventFilter(this);
-    connect(m_textField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (m_coordinator) {
-            m_coordinator->updateDraftName(text);
-        }
-        // The draft may have kept less than was typed.
-        syncTextFieldWithDraft();
-    });
-    connect(m_textField, &QLineEdit::returnPressed, this,
-            [this] { requestCommitLater(OverlayEditCommitReason::submit); });
-
     auto *toggle = new EditToggleButton(this);
     m_editToggle = toggle;
     connect(toggle, &QAbstractButton::clicked, this, &DesktopEditableContent::beginEditingFromToggle);
-
-    m_unresolvedBadge = new UnresolvedBadge(this);
 
     connect(&coordinator, &OverlayCoordinator::desktopsChanged, this, &DesktopEditableContent::refresh);
     connect(&coordinator, &OverlayCoordinator::activeEditIdentityChanged, this, &DesktopEditableContent::refresh);
@@ -208,7 +208,30 @@ OverlayDesktop DesktopEditableContent::currentDesktop() const
 
 bool DesktopEditableContent::isTextFieldMounted() const
 {
-    return !m_textField->isHidden();
+    return m_textField && !m_textField->isHidden();
+}
+
+QLineEdit &DesktopEditableContent::madeTextField()
+{
+    if (m_textField) {
+        return *m_textField;
+    }
+    // Made for the first edit only: most labels are never edited while they are out.
+    m_textField = new QLineEdit(this);
+    m_textField->setObjectName(QStringLiteral("overlay-name-field"));
+    m_textField->setFrame(false);
+    m_textField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_textField->installEventFilter(this);
+    connect(m_textField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_coordinator) {
+            m_coordinator->updateDraftName(text);
+        }
+        // The draft may have kept less than was typed.
+        syncTextFieldWithDraft();
+    });
+    connect(m_textField, &QLineEdit::returnPressed, this,
+            [this] { requestCommitLater(OverlayEditCommitReason::submit); });
+    return *m_textField;
 }
 
 bool DesktopEditableContent::shouldMountTextField(const DesktopIdentity &identity) const
@@ -242,30 +265,36 @@ void DesktopEditableContent::refresh()
     const QRect textRect = DesktopOverlayRow::localRect(m_layout.textFrame, m_layout.panelFrame).toRect();
     const QRect toggleRect = DesktopOverlayRow::localRect(m_layout.editToggleFrame, m_layout.panelFrame).toRect();
 
-    QPalette labelPalette = m_nameLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, theme.foregroundColor);
-    m_nameLabel->setPalette(labelPalette);
+    setPaletteColor(*m_nameLabel, QPalette::WindowText, theme.foregroundColor);
     m_nameLabel->setGeometry(textRect);
-    m_nameLabel->setText(
-        m_nameLabel->fontMetrics().elidedText(desktop.displayName(), Qt::ElideRight, std::max(0, textRect.width())));
-    m_nameLabel->setAccessibleName(desktop.displayName());
+    const QString &name = desktop.displayName();
+    if (name != m_elidedName || textRect.width() != m_elidedWidth) {
+        m_nameLabel->setText(
+            m_nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, textRect.width())));
+        m_nameLabel->setAccessibleName(name);
+        m_elidedName = name;
+        m_elidedWidth = textRect.width();
+    }
 
     const bool mount = identity && shouldMountTextField(*identity);
     const bool wasMounted = isTextFieldMounted();
     if (mount) {
-        QPalette fieldPalette = m_textField->palette();
+        QLineEdit &field = madeTextField();
+        QPalette fieldPalette = field.palette();
         fieldPalette.setColor(QPalette::Text, theme.foregroundColor);
         fieldPalette.setColor(QPalette::Base, Qt::transparent);
         QColor placeholder = theme.foregroundColor;
         placeholder.setAlphaF(0.55f);
         fieldPalette.setColor(QPalette::PlaceholderText, placeholder);
-        m_textField->setPalette(fieldPalette);
-        m_textField->setPlaceholderText(desktop.defaultLabel());
-        m_textField->setGeometry(textRect);
+        field.setPalette(fieldPalette);
+        field.setPlaceholderText(desktop.defaultLabel());
+        field.setGeometry(textRect);
         syncTextFieldWithDraft();
     }
     m_nameLabel->setHidden(mount);
-    m_textField->setHidden(!mount);
+    if (m_textField) {
+        m_textField->setHidden(!mount);
+    }
 
     auto *toggle = static_cast<EditToggleButton *>(m_editToggle);
     const bool needsAttention = desktop.attentionState() == OverlayDesktop::AttentionState::needsExactIdentity;
@@ -274,8 +303,13 @@ void DesktopEditableContent::refresh()
                           theme.backgroundColor, theme.borderColor);
     toggle->setGeometry(toggleRect);
     toggle->setHidden(!identity);
-    m_unresolvedBadge->setGeometry(toggleRect);
-    m_unresolvedBadge->setHidden(identity.has_value());
+    if (!identity && !m_unresolvedBadge) {
+        m_unresolvedBadge = new UnresolvedBadge(this);
+    }
+    if (m_unresolvedBadge) {
+        m_unresolvedBadge->setGeometry(toggleRect);
+        m_unresolvedBadge->setHidden(identity.has_value());
+    }
 
     // A pointer-captured edit is focused by the presenter; any other focuses its own field.
     if (mount && !wasMounted &&
@@ -302,7 +336,7 @@ void DesktopEditableContent::restartMountTask()
 
 void DesktopEditableContent::syncTextFieldWithDraft()
 {
-    if (!m_coordinator) {
+    if (!m_coordinator || !m_textField) {
         return;
     }
     const QString &draft = m_coordinator->draftName();
@@ -325,7 +359,7 @@ void DesktopEditableContent::beginEditingFromToggle()
         desktop.displaySource() == OverlayDesktop::DisplaySource::custom ? desktop.displayName() : QString();
     QPointer<DesktopEditableContent> guard(this);
     m_coordinator->beginEditing(*identity, existingName, OverlayEditingActivationSource::overlayButton);
-    if (guard) {
+    if (guard && m_textField) {
         focusTextField();
     }
 }
@@ -367,10 +401,14 @@ bool DesktopEditableContent::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void DesktopEditableContent::resizeEvent(QResizeEvent *event)
+void DesktopEditableContent::changeEvent(QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    refresh();
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // The name was shortened to fit in the font it had.
+        m_elidedName.reset();
+        refresh();
+    }
 }
 
 } // namespace QuilletKit

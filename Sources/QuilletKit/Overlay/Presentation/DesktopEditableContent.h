@@ -48,17 +48,20 @@ public:
     bool isTextFieldMounted() const;
 
     QLabel *nameLabel() const { return m_nameLabel; }
+    // Made when the label is first edited, and kept hidden between edits; none before.
     QLineEdit *textField() const { return m_textField; }
     // Named "overlay-rename", or "overlay-commit-edit" while editing.
     QAbstractButton *editToggle() const { return m_editToggle; }
+    // Made when the label first shows a desktop without an identity; none before.
     QWidget *unresolvedBadge() const { return m_unresolvedBadge; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     bool shouldMountTextField(const DesktopIdentity &identity) const;
+    QLineEdit &madeTextField();
     void refresh();
     void restartMountTask();
     void syncTextFieldWithDraft();
@@ -72,6 +75,9 @@ private:
     bool m_isEditorFocused = false;
     std::optional<qint64> m_mountedPointerEditToken;
     Concurrency::TaskHandle m_mountTask;
+    // The name the label's text was shortened from, and the width it was shortened to.
+    std::optional<QString> m_elidedName;
+    int m_elidedWidth = -1;
     QLabel *m_nameLabel = nullptr;
     QLineEdit *m_textField = nullptr;
     QAbstractButton *m_editToggle = nullptr;

@@ -3,8 +3,10 @@
 #include "QuilletKit/Overlay/Presentation/DesktopEditableContent.h"
 #include "QuilletKit/Palette/OverlayDesktopTheme.h"
 #include "QuilletKit/Platform/ScreenGeometry.h"
+#include "QuilletKit/SharedUI/CachedPainting.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace QuilletKit {
 
@@ -49,7 +51,17 @@ void DesktopOverlayRow::paintEvent(QPaintEvent *)
 {
     const OverlayDesktopTheme theme(m_layout.desktop.colorSelection().color);
     const QRectF capsule = localRect(m_layout.presentationFrame(), m_layout.panelFrame);
+    // Labels of one size and colour look alike, and an opening paints dozens of them: the capsule is drawn once.
+    const QString key = QStringLiteral("overlay-capsule:") + CachedPainting::keyText(capsule) + QLatin1Char(':') +
+                        CachedPainting::keyText(theme.backgroundColor) + QLatin1Char(':') +
+                        CachedPainting::keyText(theme.borderColor);
     QPainter painter(this);
+    CachedPainting::draw(painter, key, QSize(qCeil(capsule.right()), qCeil(capsule.bottom())),
+                         [&](QPainter &capsulePainter) { paintCapsule(capsulePainter, capsule, theme); });
+}
+
+void DesktopOverlayRow::paintCapsule(QPainter &painter, const QRectF &capsule, const OverlayDesktopTheme &theme)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal radius = std::min(capsule.width(), capsule.height()) / 2;
     painter.setPen(Qt::NoPen);

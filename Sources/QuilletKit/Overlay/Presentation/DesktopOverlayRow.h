@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class QPainter;
+
 namespace Concurrency {
 class Scheduler;
 }
@@ -13,6 +15,7 @@ namespace QuilletKit {
 
 class DesktopEditableContent;
 class OverlayCoordinator;
+class OverlayDesktopTheme;
 
 // One label: a capsule the size of its panel, filled with the desktop's colour and outlined with its border
 // colour, holding the name and the edit toggle. The capsule's colour follows the layout handed in by the last
@@ -38,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static void paintCapsule(QPainter &painter, const QRectF &capsule, const OverlayDesktopTheme &theme);
     void placeContent();
 
     OverlayDesktopLayout m_layout;
