@@ -50,8 +50,11 @@ void OverlayPanel::setShapedByMask(bool shaped)
     // Without a compositor the server shows a window with alpha as if opaque and ignores its shape: a shaped panel
     // is an opaque window on a dark ground, which suits the translucent dark colours drawn on it. The visual is
     // chosen when the native window is made, so this is set before anything makes it (showing the panel, or
-    // registering it with the window server).
+    // registering it with the window server). Qt takes a translucent window to need no background of its own and
+    // keeps that when translucency goes: a shaped panel must fill its dark ground at every paint, or what it
+    // painted before (a longer name, another label's) shows through the translucent colours drawn over it.
     setAttribute(Qt::WA_TranslucentBackground, !shaped);
+    setAttribute(Qt::WA_NoSystemBackground, !shaped);
     if (shaped) {
         QPalette dark = palette();
         dark.setColor(QPalette::Window, Qt::black);
@@ -59,11 +62,19 @@ void OverlayPanel::setShapedByMask(bool shaped)
         scheduleShapeUpdate();
     } else {
         setPalette(QPalette());
-        clearMask();
-        if (QWindow *window = windowHandle(); window && window->handle() && !m_nativeShape.isEmpty()) {
-            WindowSystemTranslucency::applyShape(window, QRegion(rect()));
-        }
-        m_nativeShape = QRegion();
+        forgetOutline();
+    }
+}
+
+void OverlayPanel::forgetOutline()
+{
+    clearMask();
+    if (QWindow *window = windowHandle(); window && window->handle() && !m_nativeShape.isEmpty()) {
+        WindowSystemTranslucency::clearShape(window);
+    }
+    m_nativeShape = QRegion();
+    if (m_shapedByMask) {
+        scheduleShapeUpdate();
     }
 }
 
@@ -292,7 +303,13 @@ bool OverlayPanel::isKeyWindow() const
 void OverlayPanel::setFrame(const QRectF &frame, const OverlayScreenSpace &screens)
 {
     m_frame = frame;
-    setGeometry(screens.toQtWindowGeometry(frame));
+    const QRect geometry = screens.toQtWindowGeometry(frame);
+    // A hidden panel of another size shows another label next: the outline it holds is not that label's. A shown
+    // one keeps it until its content has painted at the new size.
+    if (m_shapedByMask && !isVisible() && geometry.size() != size()) {
+        forgetOutline();
+    }
+    setGeometry(geometry);
 }
 
 void OverlayPanel::showOnce()
@@ -300,10 +317,11 @@ void OverlayPanel::showOnce()
     if (isVisible()) {
         return;
     }
-    show();
-    // Its exposure is painted in a later turn of the event loop (eventFilter()); showing has made the window.
+    winId();
+    OverlayWindowEvents::aboutToShow(windowHandle());
+    // Its exposure is painted in a later turn of the event loop (eventFilter()).
     windowHandle()->installEventFilter(this);
-    OverlayWindowEvents::dropRedundantReports(windowHandle());
+    show();
     // Showing posts every widget of the panel a request to repaint itself, and the window is marked for a whole
     // first paint. When the window's exposure is handled before those requests, it paints everything and the
     // requests then paint it all a second time; taken now, while the whole window is still to be painted, they add

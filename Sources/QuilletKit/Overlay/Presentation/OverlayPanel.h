@@ -48,6 +48,9 @@ public:
     // Hidden, without content, name or logger, not allowed to become key, taking the pointer and without a frame:
     // as a new panel, except that its native window (and the shape the window system holds for it) stays.
     void resetForReuse();
+    // Drops the outline taken from what the panel showed, in the widget and in the window system, as a new panel
+    // has none; a shaped panel takes its outline again after its next paint.
+    void forgetOutline();
 
     bool canBecomeKeyWindow() const { return m_allowsKeyWindowParticipation; }
     bool canBecomeMainWindow() const { return m_allowsKeyWindowParticipation; }

@@ -35,15 +35,20 @@ public:
         return filter;
     }
 
-    void watch(QWindow *window)
+    void aboutToShow(QWindow *window, xcb_connection_t *connection)
     {
         const auto id = xcb_window_t(window->winId());
-        if (m_watched.contains(id)) {
-            return;
+        auto watched = m_watched.find(id);
+        if (watched == m_watched.end()) {
+            watched = m_watched.insert(id, Watched());
+            QObject::connect(window, &QObject::destroyed, QCoreApplication::instance(),
+                             [this, id] { m_watched.remove(id); });
         }
-        m_watched.insert(id, std::nullopt);
-        QObject::connect(window, &QObject::destroyed, QCoreApplication::instance(),
-                         [this, id] { m_watched.remove(id); });
+        // Every report the server makes while carrying out a request of ours carries that request's number: the
+        // showing's own reports come after this one. Qt writes the state of an unmapped window itself, once,
+        // before it maps it; once the window is mapped, a change of state is the window manager's.
+        watched->showingStart = xcb_no_operation(connection).sequence;
+        watched->expectsOwnState = true;
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -66,15 +71,29 @@ public:
             const Geometry geometry{configure->x, configure->y, configure->width, configure->height,
                                     configure->border_width};
             // Only the stacking changed since the last report Qt was given: nothing for Qt to learn.
-            if (watched.value() == geometry) {
+            if (watched->geometry == geometry) {
                 return true;
             }
-            watched.value() = geometry;
+            watched->geometry = geometry;
+            return false;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto *map = static_cast<const xcb_map_notify_event_t *>(message);
+            if (const auto watched = m_watched.find(map->window); watched != m_watched.end()) {
+                // Qt's own report of the state came before this one, if the showing had one.
+                watched->expectsOwnState = false;
+            }
             return false;
         }
         case XCB_PROPERTY_NOTIFY: {
             const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
-            return property->atom == windowStateAtom() && m_watched.contains(property->window);
+            const auto watched = m_watched.find(property->window);
+            if (property->atom != windowStateAtom() || watched == m_watched.end() || !watched->expectsOwnState ||
+                qint16(quint16(property->sequence - watched->showingStart)) <= 0) {
+                return false;
+            }
+            watched->expectsOwnState = false;
+            return true;
         }
         default:
             return false;
@@ -92,6 +111,16 @@ private:
         bool operator==(const Geometry &) const = default;
     };
 
+    struct Watched
+    {
+        // As last reported to Qt.
+        std::optional<Geometry> geometry;
+        // The number of the request sent just before the latest showing, and whether the report of the state Qt
+        // wrote for it is still to come.
+        quint16 showingStart = 0;
+        bool expectsOwnState = false;
+    };
+
     static xcb_atom_t windowStateAtom()
     {
         static const xcb_atom_t atom = [] {
@@ -102,22 +131,24 @@ private:
         return atom;
     }
 
-    // The overlay windows, each with the position and size last reported to Qt.
-    QHash<xcb_window_t, std::optional<Geometry>> m_watched;
+    QHash<xcb_window_t, Watched> m_watched;
 };
 
 } // namespace
 
-void dropRedundantReports(QWindow *window)
+void aboutToShow(QWindow *window)
 {
-    if (window && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        RedundantReportFilter::instance()->watch(window);
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    if (const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection()) {
+        RedundantReportFilter::instance()->aboutToShow(window, x11->connection());
     }
 }
 
 #else
 
-void dropRedundantReports(QWindow *)
+void aboutToShow(QWindow *)
 {
 }
 

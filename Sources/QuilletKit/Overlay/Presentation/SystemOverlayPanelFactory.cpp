@@ -33,22 +33,28 @@ struct SystemOverlayPanelFactory::Pool
         kept.push_back({panel, std::move(servedID)});
     }
 
-    // The window that last served the same label if one is kept: it stands where the label will stand, so the
-    // window system has nothing to move or resize. Otherwise the most recently released one.
+    // The window that last served the same label if one is kept: it stands where the label will stand with the
+    // label's outline, so the window system has nothing to move, resize or reshape. Otherwise the most recently
+    // released one, without the outline of the label it showed.
     OverlayPanel *take(const QString &id, bool shaped)
     {
         while (!kept.empty()) {
             auto chosen = std::find_if(kept.begin(), kept.end(), [&id](const Kept &k) { return k.servedID == id; });
-            if (chosen == kept.end()) {
+            const bool sameLabel = chosen != kept.end();
+            if (!sameLabel) {
                 chosen = std::prev(kept.end());
             }
             OverlayPanel *panel = chosen->panel;
             kept.erase(chosen);
             // The visual was chosen when the window was made.
-            if (panel->isShapedByMask() == shaped) {
-                return panel;
+            if (panel->isShapedByMask() != shaped) {
+                delete panel;
+                continue;
             }
-            delete panel;
+            if (!sameLabel) {
+                panel->forgetOutline();
+            }
+            return panel;
         }
         return nullptr;
     }

@@ -76,4 +76,18 @@ bool applyShape(QWindow *window, const QRegion &region)
 #endif
 }
 
+void clearShape(QWindow *window)
+{
+#ifdef VERROW_HAVE_X11_SHAPE
+    Display *display = x11Display();
+    if (!display || !window) {
+        return;
+    }
+    XShapeCombineMask(display, Window(window->winId()), ShapeBounding, 0, 0, None, ShapeSet);
+    XFlush(display);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
 } // namespace QuilletKit::WindowSystemTranslucency

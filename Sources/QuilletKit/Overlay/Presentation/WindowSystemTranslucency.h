@@ -15,6 +15,8 @@ bool isAvailable();
 // Clips the native window to `region` (window coordinates) on X11, where the toolkit's own window masks do not
 // reach the server in this Qt version; elsewhere does nothing. Answers whether the shape was set.
 bool applyShape(QWindow *window, const QRegion &region);
+// Takes the shape set by applyShape() away: the whole window shows, as a new one does.
+void clearShape(QWindow *window);
 
 } // namespace WindowSystemTranslucency
 
