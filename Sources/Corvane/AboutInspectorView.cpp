@@ -1,5 +1,6 @@
 #include "Corvane/AboutInspectorView.h"
 
+#include "Corvane/ElidedLabel.h"
 #include "Corvane/InspectorHeader.h"
 #include "Corvane/InspectorStyle.h"
 #include "Corvane/LinkOpening.h"
@@ -44,13 +45,19 @@ protected:
     }
 };
 
+// In the secondary font and colour.
+QLabel *secondary(QLabel *label, const QWidget *parent)
+{
+    label->setFont(InspectorStyle::secondary());
+    PlatformStyle::setForeground(*label, PlatformStyle::secondary(parent->palette()));
+    return label;
+}
+
 QLabel *secondaryText(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(InspectorStyle::secondary());
-    PlatformStyle::setForeground(*label, PlatformStyle::secondary(parent->palette()));
-    return label;
+    return secondary(label, parent);
 }
 
 // A section's heading: its title in capitals, small, bold and slightly spaced out.
@@ -106,7 +113,10 @@ AboutInspectorView::AboutInspectorView(InspectorProduct product, AppUpdateContro
     name->setTextFormat(Qt::PlainText);
     name->setFont(PlatformStyle::systemFont(13, QFont::DemiBold));
     facts->addWidget(name);
-    facts->addWidget(secondaryText(versionLine(m_product), this));
+    // The page can be narrower than a long version or designer's name: the line is then cut with "…".
+    auto *version = new ElidedLabel(versionLine(m_product), this);
+    version->setObjectName(QStringLiteral("aboutVersionLine"));
+    facts->addWidget(secondary(version, this));
 
     auto *linkRow = new QHBoxLayout;
     linkRow->setSpacing(6);

@@ -1,6 +1,7 @@
 #include "Corvane/AboutInspectorView.h"
 #include "Corvane/AppUpdateController.h"
 #include "Corvane/BrowserLaunching.h"
+#include "Corvane/ElidedLabel.h"
 #include "Corvane/InspectorHeader.h"
 #include "Corvane/LinkOpening.h"
 #include "Corvane/UpdaterSettings.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void iconTakesItsFrameOnlyWhenGiven_data();
     void iconTakesItsFrameOnlyWhenGiven();
     void showsTheFactsAsWrittenAndOpensPlainLinks();
+    void theVersionLineIsWholeOrCutWithASign_data();
+    void theVersionLineIsWholeOrCutWithASign();
     void updatesFollowTheFactsOnlyWithAController();
 };
 
@@ -149,6 +152,47 @@ void tst_AboutInspectorView::showsTheFactsAsWrittenAndOpensPlainLinks()
                                          QUrl(QStringLiteral("https://studio.example/"))}));
     QCOMPARE(browser.opens, 0);
     QCOMPARE(page.browser(), &browser);
+}
+
+void tst_AboutInspectorView::theVersionLineIsWholeOrCutWithASign_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("designer");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("short: whole") << "2" << "Studio" << true;
+    QTest::newRow("a long name: cut with an ellipsis") << "2.0.1" << "Harbrook Studio for Very Long Names" << false;
+}
+
+void tst_AboutInspectorView::theVersionLineIsWholeOrCutWithASign()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, designer);
+    QFETCH(bool, fits);
+
+    InspectorProduct facts = product(QImage(40, 40, QImage::Format_ARGB32));
+    facts.version = version;
+    facts.designer = designer;
+    NoOpBrowserLauncher browser;
+    RecordingLinks links;
+    // As wide as the menu bar's popover.
+    AboutInspectorView page(facts, nullptr, InspectorPresentation::trayDrillIn([] {}), &browser, links);
+    page.setFixedWidth(340);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    const QString whole = AboutInspectorView::versionLine(facts);
+    auto *line = page.findChild<ElidedLabel *>(QStringLiteral("aboutVersionLine"));
+    QVERIFY(line);
+    QCOMPARE(line->toolTip(), whole);
+    QVERIFY(line->geometry().right() < page.width() - 14);
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
+    if (fits) {
+        QCOMPARE(line->text(), whole);
+    } else {
+        QVERIFY(line->text().endsWith(QChar(0x2026)));
+        QVERIFY(whole.startsWith(line->text().chopped(1)));
+    }
 }
 
 void tst_AboutInspectorView::updatesFollowTheFactsOnlyWithAController()

@@ -11,6 +11,8 @@
 #include "QuilletKit/Runtime/AppUpdateController.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
 
+#include "Corvane/ElidedLabel.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,42 +63,6 @@ protected:
 
 private:
     QColor m_color;
-};
-
-// The runtime's status on one line: cut short with "…" where it does not fit, the whole sentence in its tool tip.
-class StatusLine final : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    void setFullText(const QString &text)
-    {
-        if (m_fullText == text) {
-            return;
-        }
-        m_fullText = text;
-        setToolTip(text);
-        updateGeometry();
-        elide();
-    }
-
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(m_fullText), QLabel::sizeHint().height()};
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, width())); }
-
-    QString m_fullText;
 };
 
 // The reset card: a faint red rounded card with a red border; a click anywhere on it asks to confirm.
@@ -271,8 +237,7 @@ QWidget *QuilletMenuBarView::buildHeader()
     status->setSpacing(5);
     m_statusDot = new Dot(6, header);
     m_statusDot->setObjectName(QStringLiteral("statusDot"));
-    m_statusLabel = new StatusLine(header);
-    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_statusLabel = new Corvane::ElidedLabel(QString(), header);
     m_statusLabel->setFont(MenuBarStyle::font(11));
     MenuBarStyle::setLabelColor(m_statusLabel, MenuBarStyle::secondary());
     m_statusLabel->setObjectName(QStringLiteral("runtimeStatus"));
@@ -467,7 +432,7 @@ void QuilletMenuBarView::followHeader()
     const OverlayAvailability &availability = m_runtime.overlayAvailability();
     static_cast<Dot *>(m_statusDot)
         ->setColor(availability.isAvailable() ? MenuBarStyle::green() : MenuBarStyle::orange());
-    static_cast<StatusLine *>(m_statusLabel)->setFullText(m_runtime.latestRuntimeStatus());
+    m_statusLabel->setFullText(m_runtime.latestRuntimeStatus());
     if (availability.isAvailable()) {
         m_permissionSymbol->setSymbol(QStringLiteral("checkmark.shield.fill"), MenuBarStyle::green());
         m_permissionBadge->setToolTip(tr("Accessibility permission granted"));

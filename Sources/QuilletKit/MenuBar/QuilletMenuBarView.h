@@ -11,6 +11,10 @@ namespace Concurrency {
 class Scheduler;
 } // namespace Concurrency
 
+namespace Corvane {
+class ElidedLabel;
+} // namespace Corvane
+
 namespace QuilletKit {
 
 class AppDesktopStateStore;
@@ -85,7 +89,7 @@ private:
     QWidget *m_displayLines = nullptr;
     QVBoxLayout *m_displayLinesLayout = nullptr;
     QWidget *m_statusDot = nullptr;
-    QLabel *m_statusLabel = nullptr;
+    Corvane::ElidedLabel *m_statusLabel = nullptr;
     PlainButton *m_permissionBadge = nullptr;
     MenuBarSymbol *m_permissionSymbol = nullptr;
     MenuBarDesktopList *m_desktopList = nullptr;
