@@ -1,0 +1,348 @@
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Generous: the sanitizer build starts slowly on a busy machine. Only a guard against a hang, never a measure.
+constexpr int processTimeout = 60000;
+
+// Two displays of 1920×1080 side by side: the whole of the test's 3840-wide X screen.
+constexpr char scenario[] = R"({"generate": {"displays": 2, "desktopsPerDisplay": 3}})";
+
+QRect rectFrom(const QJsonValue &value)
+{
+    const QJsonArray geometry = value.toArray();
+    return geometry.size() == 4 ? QRect(geometry.at(0).toInt(), geometry.at(1).toInt(), geometry.at(2).toInt(),
+                                        geometry.at(3).toInt())
+                                : QRect();
+}
+
+// The X server's own pixels: what a person sees there.
+QImage screenPixels(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of the pixels brighter than `level` (0–255, by grey value).
+double brightShare(const QImage &image, int level)
+{
+    qsizetype bright = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            bright += qGray(line[x]) > level ? 1 : 0;
+        }
+    }
+    return image.isNull() ? 0 : double(bright) / double(image.width() * image.height());
+}
+
+// The text of a label window's name.
+QString nameShown(const QJsonObject &label)
+{
+    for (const QJsonValue &widget : label[QStringLiteral("widgets")].toArray()) {
+        if (widget[QStringLiteral("objectName")].toString() == QLatin1String("overlay-name")) {
+            return widget[QStringLiteral("text")].toString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// The built program on a real X server as wide as two displays (the test runs on a virtual display of its own),
+// driven through its desktop host's control socket as scripts/host-control drives it; what it shows is read from
+// the server's pixels.
+class tst_VerrowOnX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void everyDisplayDrawsItsLabelsAndTheControlStrip();
+    void aLabelShowsItsNameAsAFreshStartDoes_data();
+    void aLabelShowsItsNameAsAFreshStartDoes();
+
+private:
+    QString runtimeFolder() const { return m_home->filePath(QStringLiteral("runtime")); }
+
+    void start();
+    void stop();
+    // The answer to one request, or an empty object.
+    QJsonObject ask(const QJsonObject &request);
+    QJsonObject ask(const QString &command) { return ask(QJsonObject{{QStringLiteral("command"), command}}); }
+    void click(const QPoint &point);
+    void press(const QString &key);
+    // The visible windows of the program with an overlay label, left to right.
+    QList<QJsonObject> labelWindows();
+    // Opens Mission Control and waits for every label; answers them.
+    QList<QJsonObject> openMissionControl();
+    // Names the first desktop in the menu bar's popover, as a person does: the item, the row's pencil, the name,
+    // Return, then Escape to close the popover.
+    void renameFirstDesktopInThePopover(const QString &name);
+    // The pixels of `area` once they stop changing: painting and outlining take a few turns of the program's loop.
+    QImage settledPixels(const QRect &area);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QProcess> m_verrow;
+    std::unique_ptr<QLocalSocket> m_socket;
+};
+
+void tst_VerrowOnX11::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 3840, 1080));
+}
+
+void tst_VerrowOnX11::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    for (const QString &folder : {QStringLiteral("data"), QStringLiteral("config/verrow-desktop-host"),
+                                  QStringLiteral("runtime"), QStringLiteral("state")}) {
+        QVERIFY(QDir().mkpath(m_home->filePath(folder)));
+    }
+    QVERIFY(QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile file(m_home->filePath(QStringLiteral("config/verrow-desktop-host/scenario.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(scenario) > 0);
+}
+
+void tst_VerrowOnX11::cleanup()
+{
+    stop();
+    m_home.reset();
+}
+
+void tst_VerrowOnX11::start()
+{
+    m_verrow = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home->path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home->filePath(QStringLiteral("state")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_verrow->setProcessEnvironment(environment);
+    m_verrow->setStandardOutputFile(m_home->filePath(QStringLiteral("verrow.log")), QIODevice::Append);
+    m_verrow->setStandardErrorFile(m_home->filePath(QStringLiteral("verrow.log")), QIODevice::Append);
+    m_verrow->setProgram(QStringLiteral(VERROW_EXECUTABLE));
+    m_verrow->start();
+    QVERIFY(m_verrow->waitForStarted(processTimeout));
+    QTRY_VERIFY_WITH_TIMEOUT(ask(QStringLiteral("spaces")).value(QStringLiteral("ok")).toBool(), processTimeout);
+}
+
+void tst_VerrowOnX11::stop()
+{
+    m_socket.reset();
+    if (m_verrow && m_verrow->state() != QProcess::NotRunning) {
+        m_verrow->terminate();
+        if (!m_verrow->waitForFinished(processTimeout)) {
+            m_verrow->kill();
+            m_verrow->waitForFinished(processTimeout);
+        }
+    }
+    m_verrow.reset();
+}
+
+QJsonObject tst_VerrowOnX11::ask(const QJsonObject &request)
+{
+    if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState) {
+        m_socket = std::make_unique<QLocalSocket>();
+        m_socket->connectToServer(runtimeFolder() + QStringLiteral("/verrow-desktop-host"));
+        if (!m_socket->waitForConnected(1000)) {
+            m_socket.reset();
+            return {};
+        }
+    }
+    m_socket->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    while (!m_socket->canReadLine()) {
+        if (!m_socket->waitForReadyRead(processTimeout)) {
+            m_socket.reset();
+            return {};
+        }
+    }
+    return QJsonDocument::fromJson(m_socket->readLine()).object();
+}
+
+void tst_VerrowOnX11::click(const QPoint &point)
+{
+    QVERIFY(ask(QJsonObject{{QStringLiteral("command"), QStringLiteral("click")},
+                            {QStringLiteral("x"), point.x()},
+                            {QStringLiteral("y"), point.y()}})
+                .value(QStringLiteral("ok"))
+                .toBool());
+}
+
+void tst_VerrowOnX11::press(const QString &key)
+{
+    QVERIFY(ask(QJsonObject{{QStringLiteral("command"), QStringLiteral("key")}, {QStringLiteral("name"), key}})
+                .value(QStringLiteral("ok"))
+                .toBool());
+}
+
+QList<QJsonObject> tst_VerrowOnX11::labelWindows()
+{
+    QList<QJsonObject> labels;
+    const QJsonArray windows = ask(QStringLiteral("windows")).value(QStringLiteral("windows")).toArray();
+    for (const QJsonValue &window : windows) {
+        const QJsonArray widgets = window[QStringLiteral("widgets")].toArray();
+        const bool isLabel = std::any_of(widgets.begin(), widgets.end(), [](const QJsonValue &widget) {
+            return widget[QStringLiteral("objectName")].toString() == QLatin1String("overlay-name");
+        });
+        if (!window[QStringLiteral("host")].toBool() && isLabel) {
+            labels.append(window.toObject());
+        }
+    }
+    std::sort(labels.begin(), labels.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return rectFrom(a[QStringLiteral("geometry")]).x() < rectFrom(b[QStringLiteral("geometry")]).x();
+    });
+    return labels;
+}
+
+QList<QJsonObject> tst_VerrowOnX11::openMissionControl()
+{
+    if (!ask(QStringLiteral("open-mission-control")).value(QStringLiteral("ok")).toBool()) {
+        return {};
+    }
+    QList<QJsonObject> labels;
+    for (int attempt = 0; attempt < 200 && labels.size() < 6; ++attempt) {
+        QTest::qWait(50);
+        labels = labelWindows();
+    }
+    return labels;
+}
+
+void tst_VerrowOnX11::renameFirstDesktopInThePopover(const QString &name)
+{
+    const QJsonArray items = ask(QStringLiteral("status-items")).value(QStringLiteral("statusItems")).toArray();
+    QVERIFY(!items.isEmpty());
+    click(rectFrom(items.first()[QStringLiteral("geometry")]).center());
+    std::optional<QRect> pencil;
+    for (int attempt = 0; attempt < 200 && !pencil; ++attempt) {
+        QTest::qWait(50);
+        const QJsonArray windows = ask(QStringLiteral("windows")).value(QStringLiteral("windows")).toArray();
+        for (const QJsonValue &window : windows) {
+            for (const QJsonValue &widget : window[QStringLiteral("widgets")].toArray()) {
+                if (!pencil &&
+                    widget[QStringLiteral("objectName")].toString().startsWith(QLatin1String("desktop-name-editor-"))) {
+                    pencil = rectFrom(widget[QStringLiteral("geometry")]);
+                }
+            }
+        }
+    }
+    QVERIFY2(pencil, "the popover shows the desktops");
+    click(pencil->center());
+    QTest::qWait(200);
+    // The field holds the current name, at most 20 characters.
+    for (int stroke = 0; stroke < 24; ++stroke) {
+        press(QStringLiteral("Delete"));
+    }
+    if (!name.isEmpty()) {
+        QVERIFY(ask(QJsonObject{{QStringLiteral("command"), QStringLiteral("type")}, {QStringLiteral("text"), name}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    }
+    press(QStringLiteral("Return"));
+    QTest::qWait(200);
+    press(QStringLiteral("Escape"));
+    QTest::qWait(200);
+}
+
+QImage tst_VerrowOnX11::settledPixels(const QRect &area)
+{
+    QImage last;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QTest::qWait(100);
+        QImage now = screenPixels(area);
+        if (!last.isNull() && now == last) {
+            return now;
+        }
+        last = std::move(now);
+    }
+    return last;
+}
+
+void tst_VerrowOnX11::everyDisplayDrawsItsLabelsAndTheControlStrip()
+{
+    start();
+    const QList<QJsonObject> labels = openMissionControl();
+    QCOMPARE(labels.size(), 6);
+    QVERIFY(rectFrom(labels.last()[QStringLiteral("geometry")]).x() > 1920);
+
+    // Each label's name is drawn: light text on the dark capsule (a blank one has no light pixel at all).
+    for (const QJsonObject &label : labels) {
+        for (const QJsonValue &widget : label[QStringLiteral("widgets")].toArray()) {
+            if (widget[QStringLiteral("objectName")].toString() == QLatin1String("overlay-name")) {
+                const QRect name = rectFrom(widget[QStringLiteral("geometry")]);
+                QVERIFY2(brightShare(settledPixels(name), 160) > 0.01,
+                         qPrintable(widget[QStringLiteral("text")].toString()));
+            }
+        }
+    }
+    // The host's control strip stays drawn above Mission Control: a light bar, not a black one.
+    const QJsonArray windows = ask(QStringLiteral("windows")).value(QStringLiteral("windows")).toArray();
+    const auto strip = std::find_if(windows.begin(), windows.end(), [](const QJsonValue &window) {
+        return window[QStringLiteral("title")].toString() == QLatin1String("Desktop host");
+    });
+    QVERIFY(strip != windows.end());
+    QVERIFY(brightShare(settledPixels(rectFrom((*strip)[QStringLiteral("geometry")])), 160) > 0.5);
+}
+
+void tst_VerrowOnX11::aLabelShowsItsNameAsAFreshStartDoes_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("renamed shorter") << "Longer Name Here" << "Ab";
+    QTest::newRow("cleared back to the default name") << "ABCDEFGHIJKLMNOPQRST" << "";
+}
+
+void tst_VerrowOnX11::aLabelShowsItsNameAsAFreshStartDoes()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    start();
+    // Shown with its default name, then with the first name, then renamed while Mission Control is closed: the
+    // label comes back in the window that showed the longer name.
+    for (const QString &name : {before, after}) {
+        QVERIFY(!openMissionControl().isEmpty());
+        QVERIFY(ask(QStringLiteral("close-mission-control")).value(QStringLiteral("ok")).toBool());
+        renameFirstDesktopInThePopover(name);
+    }
+    QList<QJsonObject> labels = openMissionControl();
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(nameShown(labels.first()), after.isEmpty() ? QStringLiteral("Desktop 1") : after);
+    const QRect place = rectFrom(labels.first()[QStringLiteral("geometry")]);
+    const QImage reused = settledPixels(place);
+
+    // The same desktop after a fresh start: every window made anew.
+    stop();
+    start();
+    labels = openMissionControl();
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(rectFrom(labels.first()[QStringLiteral("geometry")]), place);
+    QCOMPARE(reused, settledPixels(place));
+}
+
+QTEST_MAIN(tst_VerrowOnX11)
+#include "tst_VerrowOnX11.moc"
