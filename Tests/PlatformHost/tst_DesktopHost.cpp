@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace PlatformHost;
 
 // The host a running program builds: its scenario, state and control socket all come from the host's own folders,
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void init();
 
     void takesItsScenarioFromItsConfigurationFile();
+    void aBrokenScenarioFallsBackToTheMachinesScreens_data();
     void aBrokenScenarioFallsBackToTheMachinesScreens();
     void aWindowTheProgramActivatesTakesTheKeys();
 
@@ -67,10 +71,39 @@ void tst_DesktopHost::takesItsScenarioFromItsConfigurationFile()
     QVERIFY(QFileInfo::exists(host.desktop().spacesPreferencesFilePath()));
 }
 
+void tst_DesktopHost::aBrokenScenarioFallsBackToTheMachinesScreens_data()
+{
+    // "fifo", "zero" or "huge", or else the file's contents.
+    QTest::addColumn<QString>("situation");
+    // What the one warning says after the scenario's path.
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a wrong type") << u"{\"generate\": {\"displays\": \"two\"}}"_qs << u"generate.displays: expected"_qs;
+    // Without the look before the open, the host waits for a writer for ever.
+    QTest::newRow("a FIFO") << u"fifo"_qs << u"is a FIFO, not a regular file"_qs;
+    // Without it, the host reads until memory runs out.
+    QTest::newRow("a link to an endless device") << u"zero"_qs << u"is a character device, not a regular file"_qs;
+    QTest::newRow("a file past the size limit") << u"huge"_qs << u"is larger than 1048576 bytes"_qs;
+}
+
 void tst_DesktopHost::aBrokenScenarioFallsBackToTheMachinesScreens()
 {
-    writeScenario(R"({"generate": {"displays": "two"}})");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Ignoring the scenario .* generate.displays: expected"_qs));
+    QFETCH(QString, situation);
+    QFETCH(QString, reason);
+    const QString path = DesktopHost::scenarioFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    if (situation == u"fifo"_qs) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (situation == u"zero"_qs) {
+        QVERIFY(QFile::link(u"/dev/zero"_qs, path));
+    } else if (situation == u"huge"_qs) {
+        writeScenario(QByteArray());
+        QCOMPARE(::truncate(QFile::encodeName(path).constData(), Scenario::maximumFileSize + 1), 0);
+    } else {
+        writeScenario(situation.toUtf8());
+    }
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Ignoring the scenario .* "_qs + QRegularExpression::escape(reason)));
     DesktopHost host(m_scheduler);
 
     const Scenario scenario = host.desktop().scenario();
