@@ -152,6 +152,11 @@ bool AutostartEntry::write(QString *error) const
     return true;
 }
 
+QStringList AutostartEntry::removeStaleTemporaries() const
+{
+    return AtomicFile::removeStaleTemporaries(path());
+}
+
 bool AutostartEntry::remove(QString *error) const
 {
     const QString entryPath = path();
