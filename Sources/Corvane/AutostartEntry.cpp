@@ -75,7 +75,7 @@ QString execValue(const QString &executablePath)
 
 QByteArray entryContents(const QString &applicationName, const QString &executablePath)
 {
-    const QString contents = entryGroup + QStringLiteral("\nType=Application\nVersion=1.5\nName=") +
+    const QString contents = entryGroup + QStringLiteral("\nType=Application\nName=") +
                              escapedStringValue(applicationName) + QStringLiteral("\nExec=") +
                              execValue(executablePath) + QStringLiteral("\nTerminal=false\n");
     return contents.toUtf8();
