@@ -2,6 +2,7 @@
 #include "QuilletKit/Platform/ProductIdentity.h"
 #include "Support/FileContents.h"
 #include "Support/InterruptedWrite.h"
+#include "Support/UnreadableFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -185,38 +186,31 @@ void tst_VerrowProcess::aFifoAtTheStateFileDoesNotStopTheStart()
 void tst_VerrowProcess::aSettingsOrScenarioFileThatCannotBeReadDoesNotStopTheStart_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<TestSupport::Unreadable>("unreadable");
     // The one line that says why the file was not used, "%1" for its path.
     QTest::addColumn<QString>("message");
 
+    using TestSupport::Unreadable;
     const QString settings = QStringLiteral("UserDefaults: Settings file not used, every setting keeps its default: ");
     const QString scenario = QStringLiteral("Ignoring the scenario %1 and using the machine's screens: ");
-    // Opened for reading, a FIFO waits for a writer that never comes.
-    QTest::newRow("a FIFO at the settings file") << QStringLiteral("settings") << QStringLiteral("fifo")
-                                                 << settings + QStringLiteral("%1 is a FIFO, not a regular file");
-    // Read whole, an endless device fills the memory until the program aborts.
+    const QString fifo = QStringLiteral("%1 is a FIFO, not a regular file");
+    const QString device = QStringLiteral("%1 is a character device, not a regular file");
+    QTest::newRow("a FIFO at the settings file") << QStringLiteral("settings") << Unreadable::fifo << settings + fifo;
     QTest::newRow("the settings file a link to an endless device")
-        << QStringLiteral("settings") << QStringLiteral("zero")
-        << settings + QStringLiteral("%1 is a character device, not a regular file");
-    QTest::newRow("a FIFO at the host's scenario") << QStringLiteral("scenario") << QStringLiteral("fifo")
-                                                   << scenario + QStringLiteral("%1 is a FIFO, not a regular file");
+        << QStringLiteral("settings") << Unreadable::endlessDevice << settings + device;
+    QTest::newRow("a FIFO at the host's scenario") << QStringLiteral("scenario") << Unreadable::fifo << scenario + fifo;
     QTest::newRow("the host's scenario a link to an endless device")
-        << QStringLiteral("scenario") << QStringLiteral("zero")
-        << scenario + QStringLiteral("%1 is a character device, not a regular file");
+        << QStringLiteral("scenario") << Unreadable::endlessDevice << scenario + device;
 }
 
 void tst_VerrowProcess::aSettingsOrScenarioFileThatCannotBeReadDoesNotStopTheStart()
 {
     QFETCH(QString, file);
-    QFETCH(QString, kind);
+    QFETCH(TestSupport::Unreadable, unreadable);
     QFETCH(QString, message);
     const QString path = file == QLatin1String("settings") ? settingsPath() : scenarioPath();
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    }
+    QVERIFY(TestSupport::putUnreadable(unreadable, path));
 
     m_verrow = start();
 

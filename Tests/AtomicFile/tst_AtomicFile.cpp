@@ -2,6 +2,7 @@
 #include "Support/FileContents.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/InterruptedWrite.h"
+#include "Support/UnreadableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +66,6 @@ QString kindAt(const QString &path)
 // target holds `contents`.
 bool put(const QString &kind, const QString &path, const QByteArray &contents = "contents")
 {
-    const QByteArray native = QFile::encodeName(path);
     if (kind == QLatin1String("file")) {
         return writeFile(path, contents);
     }
@@ -74,10 +74,10 @@ bool put(const QString &kind, const QString &path, const QByteArray &contents = 
         return writeFile(target, contents) && QFile::link(target, path);
     }
     if (kind == QLatin1String("zero")) {
-        return QFile::link(QStringLiteral("/dev/zero"), path);
+        return TestSupport::putUnreadable(TestSupport::Unreadable::endlessDevice, path);
     }
     if (kind == QLatin1String("fifo")) {
-        return ::mkfifo(native.constData(), 0600) == 0;
+        return TestSupport::putUnreadable(TestSupport::Unreadable::fifo, path);
     }
     if (kind == QLatin1String("folder")) {
         return QDir().mkdir(path);
@@ -319,8 +319,7 @@ void tst_AtomicFile::onlyARegularFileWithinTheLimitIsRead()
     if (situation == QLatin1String("limit")) {
         QVERIFY(writeFile(path, "0123456789"));
     } else if (situation == QLatin1String("huge")) {
-        QVERIFY(writeFile(path, QByteArray()));
-        QCOMPARE(::truncate(QFile::encodeName(path).constData(), limit + 1), 0);
+        QVERIFY(TestSupport::putUnreadable(TestSupport::Unreadable::huge, path, limit + 1));
     } else if (situation == QLatin1String("dangling")) {
         QVERIFY(QFile::link(m_folder + QStringLiteral("/nowhere"), path));
     } else if (situation != QLatin1String("none")) {

@@ -2,6 +2,7 @@
 #include "Support/FileContents.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
+#include "Support/UnreadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace QuilletKit;
 
@@ -166,43 +165,40 @@ void tst_UserDefaults::aChangeTheDiskRefusesLeavesTheFileAndIsWrittenNextTime()
 
 void tst_UserDefaults::whatIsNotUsedIsKeptAsideBeforeTheFirstChange_data()
 {
-    // "fifo", "zero" or "huge", or else the file's contents.
-    QTest::addColumn<QString>("situation");
+    // What is put at the path, or else the file's contents.
+    QTest::addColumn<std::optional<TestSupport::Unreadable>>("unreadable");
+    QTest::addColumn<QByteArray>("contents");
     // Why the file is not used, "%1" for its path.
     QTest::addColumn<QString>("reason");
 
+    using TestSupport::Unreadable;
     // Without the look before the open, the start waits for a writer for ever.
-    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("%1 is a FIFO, not a regular file");
+    QTest::newRow("a FIFO") << std::optional(Unreadable::fifo) << QByteArray()
+                            << QStringLiteral("%1 is a FIFO, not a regular file");
     // Without it, the start reads until memory runs out.
-    QTest::newRow("a link to an endless device")
-        << QStringLiteral("zero") << QStringLiteral("%1 is a character device, not a regular file");
+    QTest::newRow("a link to an endless device") << std::optional(Unreadable::endlessDevice) << QByteArray()
+                                                 << QStringLiteral("%1 is a character device, not a regular file");
     QTest::newRow("a file past the size limit")
-        << QStringLiteral("huge") << QStringLiteral("%1 is larger than 1048576 bytes");
+        << std::optional(Unreadable::huge) << QByteArray() << QStringLiteral("%1 is larger than 1048576 bytes");
     QTest::newRow("a trailing comma")
-        << QStringLiteral("{\"updateFeedURL\": \"https://example.org/feed\", \"updateFeedPublicKey\": \"a2V5\",}")
+        << std::optional<Unreadable>()
+        << QByteArray("{\"updateFeedURL\": \"https://example.org/feed\", \"updateFeedPublicKey\": \"a2V5\",}")
         << QStringLiteral("%1 is not JSON (object is missing after a comma at offset 77)");
-    QTest::newRow("a list") << QStringLiteral("[{\"updateFeedURL\": \"https://example.org/feed\"}]")
+    QTest::newRow("a list") << std::optional<Unreadable>()
+                            << QByteArray("[{\"updateFeedURL\": \"https://example.org/feed\"}]")
                             << QStringLiteral("%1 holds no JSON object");
 }
 
 void tst_UserDefaults::whatIsNotUsedIsKeptAsideBeforeTheFirstChange()
 {
-    QFETCH(QString, situation);
+    QFETCH(std::optional<TestSupport::Unreadable>, unreadable);
+    QFETCH(QByteArray, contents);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.json"));
-    const QByteArray native = QFile::encodeName(path);
-    QByteArray contents;
-    if (situation == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
-    } else if (situation == QLatin1String("zero")) {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    } else if (situation == QLatin1String("huge")) {
-        // Sparse: refused by its size, not by reading it.
-        QVERIFY(TestSupport::writeFile(path, QByteArray()));
-        QCOMPARE(::truncate(native.constData(), JsonFileUserDefaults::maximumFileSize + 1), 0);
+    if (unreadable) {
+        QVERIFY(TestSupport::putUnreadable(*unreadable, path, JsonFileUserDefaults::maximumFileSize + 1));
     } else {
-        contents = situation.toUtf8();
         QVERIFY(TestSupport::writeFile(path, contents));
     }
     const QString kind = kindAt(path);

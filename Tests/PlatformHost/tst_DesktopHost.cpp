@@ -4,15 +4,13 @@
 #include "PlatformHost/SimulatedDesktop.h"
 
 #include "Concurrency/QtScheduler.h"
+#include "Support/UnreadableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace PlatformHost;
 
@@ -73,34 +71,36 @@ void tst_DesktopHost::takesItsScenarioFromItsConfigurationFile()
 
 void tst_DesktopHost::aBrokenScenarioFallsBackToTheMachinesScreens_data()
 {
-    // "fifo", "zero" or "huge", or else the file's contents.
-    QTest::addColumn<QString>("situation");
+    // What is put at the path, or else the file's contents.
+    QTest::addColumn<std::optional<TestSupport::Unreadable>>("unreadable");
+    QTest::addColumn<QByteArray>("contents");
     // What the one warning says after the scenario's path.
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("a wrong type") << u"{\"generate\": {\"displays\": \"two\"}}"_qs << u"generate.displays: expected"_qs;
+    using TestSupport::Unreadable;
+    QTest::newRow("a wrong type") << std::optional<Unreadable>()
+                                  << QByteArray("{\"generate\": {\"displays\": \"two\"}}")
+                                  << u"generate.displays: expected"_qs;
     // Without the look before the open, the host waits for a writer for ever.
-    QTest::newRow("a FIFO") << u"fifo"_qs << u"is a FIFO, not a regular file"_qs;
+    QTest::newRow("a FIFO") << std::optional(Unreadable::fifo) << QByteArray() << u"is a FIFO, not a regular file"_qs;
     // Without it, the host reads until memory runs out.
-    QTest::newRow("a link to an endless device") << u"zero"_qs << u"is a character device, not a regular file"_qs;
-    QTest::newRow("a file past the size limit") << u"huge"_qs << u"is larger than 1048576 bytes"_qs;
+    QTest::newRow("a link to an endless device")
+        << std::optional(Unreadable::endlessDevice) << QByteArray() << u"is a character device, not a regular file"_qs;
+    QTest::newRow("a file past the size limit")
+        << std::optional(Unreadable::huge) << QByteArray() << u"is larger than 1048576 bytes"_qs;
 }
 
 void tst_DesktopHost::aBrokenScenarioFallsBackToTheMachinesScreens()
 {
-    QFETCH(QString, situation);
+    QFETCH(std::optional<TestSupport::Unreadable>, unreadable);
+    QFETCH(QByteArray, contents);
     QFETCH(QString, reason);
-    const QString path = DesktopHost::scenarioFilePath();
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    if (situation == u"fifo"_qs) {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else if (situation == u"zero"_qs) {
-        QVERIFY(QFile::link(u"/dev/zero"_qs, path));
-    } else if (situation == u"huge"_qs) {
-        writeScenario(QByteArray());
-        QCOMPARE(::truncate(QFile::encodeName(path).constData(), Scenario::maximumFileSize + 1), 0);
+    if (unreadable) {
+        const QString path = DesktopHost::scenarioFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(TestSupport::putUnreadable(*unreadable, path, Scenario::maximumFileSize + 1));
     } else {
-        writeScenario(situation.toUtf8());
+        writeScenario(contents);
     }
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(u"^Ignoring the scenario .* "_qs + QRegularExpression::escape(reason)));
