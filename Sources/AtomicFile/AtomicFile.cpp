@@ -3,11 +3,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +74,51 @@ int createTemporary(const QString &target, mode_t mode, QByteArray *name)
 bool isTemporaryCharacter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+QString kindOfFile(mode_t type)
+{
+    switch (type & S_IFMT) {
+    case S_IFDIR:
+        return QStringLiteral("a folder");
+    case S_IFIFO:
+        return QStringLiteral("a FIFO");
+    case S_IFCHR:
+        return QStringLiteral("a character device");
+    case S_IFBLK:
+        return QStringLiteral("a block device");
+    case S_IFSOCK:
+        return QStringLiteral("a socket");
+    default:
+        return QStringLiteral("not a regular file");
+    }
+}
+
+std::chrono::nanoseconds sinceEpoch(const timespec &time)
+{
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+// Renames without ever replacing what is at `to`: false with errno EEXIST when something is.
+bool renameExclusively(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system that cannot rename exclusively can still link exclusively (not a folder, though).
+    if (::link(from.constData(), to.constData()) != 0) {
+        return false;
+    }
+    if (::unlink(from.constData()) != 0) {
+        const int error = errno;
+        ::unlink(to.constData());
+        errno = error;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -168,13 +217,154 @@ bool writeAll(int descriptor, const char *data, qsizetype size)
 
 bool isTemporaryName(const QString &path, const QString &name)
 {
-    const QString fileName = QFileInfo(path).fileName();
-    if (name.size() != fileName.size() + 1 + temporarySuffixLength || !name.startsWith(fileName) ||
-        name.at(fileName.size()) != u'.') {
-        return false;
+    const QString target = temporaryTarget(name);
+    return !target.isEmpty() && target == QFileInfo(path).fileName();
+}
+
+QString temporaryTarget(const QString &name)
+{
+    const qsizetype targetLength = name.size() - 1 - temporarySuffixLength;
+    if (targetLength < 1 || name.at(targetLength) != u'.') {
+        return QString();
     }
-    const QStringView suffix = QStringView(name).mid(fileName.size() + 1);
-    return std::all_of(suffix.begin(), suffix.end(), isTemporaryCharacter);
+    const QStringView suffix = QStringView(name).sliced(targetLength + 1);
+    return std::all_of(suffix.begin(), suffix.end(), isTemporaryCharacter) ? name.first(targetLength) : QString();
+}
+
+QStringList removeStaleTemporaries(const QString &path, std::chrono::seconds minimumAge)
+{
+    const QFileInfo file(path);
+    const QString fileName = file.fileName();
+    return removeStaleTemporaries(
+        file.absolutePath(), [&fileName](const QString &name) { return name == fileName; }, minimumAge);
+}
+
+QStringList removeStaleTemporaries(const QString &folder, const std::function<bool(const QString &name)> &isTarget,
+                                   std::chrono::seconds minimumAge)
+{
+    const int descriptor = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return {};
+    }
+    DIR *listing = ::fdopendir(descriptor);
+    if (listing == nullptr) {
+        ::close(descriptor);
+        return {};
+    }
+    const auto closeListing = qScopeGuard([listing] { ::closedir(listing); });
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::chrono::nanoseconds changedBy = sinceEpoch(now) - minimumAge;
+
+    std::vector<QByteArray> stale;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QString target = temporaryTarget(QFile::decodeName(entry->d_name));
+        if (target.isEmpty() || !isTarget(target)) {
+            continue;
+        }
+        struct stat status = {};
+        if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == ::geteuid() && sinceEpoch(status.st_mtim) <= changedBy) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    QStringList removed;
+    for (const QByteArray &name : stale) {
+        // Removes the entry itself, whatever it has become since: never what a link there points at.
+        if (::unlinkat(descriptor, name.constData(), 0) == 0) {
+            removed.append(QFile::decodeName(name));
+        }
+    }
+    removed.sort();
+    return removed;
+}
+
+QString ReadFailure::description() const
+{
+    switch (reason) {
+    case Reason::missing:
+    case Reason::cannotRead:
+        return QStringLiteral("Cannot read ") + path + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(error));
+    case Reason::notRegularFile:
+        return path + QStringLiteral(" is ") + kindOfFile(type) + QStringLiteral(", not a regular file");
+    case Reason::tooLarge:
+        return path + QStringLiteral(" is larger than %1 bytes").arg(maximumSize);
+    }
+    return path;
+}
+
+std::variant<QByteArray, ReadFailure> readRegularFile(const QString &path, qint64 maximumSize)
+{
+    const QByteArray nativePath = native(path);
+    const auto failed = [&](ReadFailure::Reason reason, int error = 0, mode_t type = 0) {
+        return ReadFailure{reason, path, error, type, maximumSize};
+    };
+    // What is no regular file is never opened: opening a device can have effects of its own.
+    struct stat status = {};
+    if (::stat(nativePath.constData(), &status) != 0) {
+        return failed(errno == ENOENT ? ReadFailure::Reason::missing : ReadFailure::Reason::cannotRead, errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return failed(ReadFailure::Reason::notRegularFile, 0, status.st_mode & S_IFMT);
+    }
+    // Without waiting, so that a FIFO put there since the look cannot hold the open; the open file is looked at
+    // again, as it is what will be read.
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        return failed(errno == ENOENT ? ReadFailure::Reason::missing : ReadFailure::Reason::cannotRead, errno);
+    }
+    const auto closeDescriptor = qScopeGuard([descriptor] { ::close(descriptor); });
+    if (::fstat(descriptor, &status) != 0) {
+        return failed(ReadFailure::Reason::cannotRead, errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return failed(ReadFailure::Reason::notRegularFile, 0, status.st_mode & S_IFMT);
+    }
+    if (status.st_size > maximumSize) {
+        return failed(ReadFailure::Reason::tooLarge);
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return failed(ReadFailure::Reason::cannotRead, errno);
+        }
+        if (count == 0) {
+            return bytes;
+        }
+        // The file may grow while it is read: the limit holds for what is read, not only for what fstat said.
+        if (bytes.size() + count > maximumSize) {
+            return failed(ReadFailure::Reason::tooLarge);
+        }
+        bytes.append(buffer, qsizetype(count));
+    }
+}
+
+QString asideName(const QString &path, const QDateTime &when, int attempt)
+{
+    const QString base = path + QStringLiteral(".bak-") + when.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    return attempt <= 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+}
+
+std::variant<QString, Failure> moveAside(const QString &path, const QDateTime &when)
+{
+    const QByteArray from = native(path);
+    for (int attempt = 1; attempt <= asideAttempts; ++attempt) {
+        const QString candidate = asideName(path, when, attempt);
+        if (renameExclusively(from, native(candidate))) {
+            return candidate;
+        }
+        if (errno != EEXIST) {
+            return Failure{QStringLiteral("Cannot move aside"), path, errno};
+        }
+    }
+    return Failure{QStringLiteral("Cannot move aside"), path, EEXIST};
 }
 
 } // namespace AtomicFile

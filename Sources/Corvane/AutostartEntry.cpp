@@ -75,7 +75,7 @@ QString execValue(const QString &executablePath)
 
 QByteArray entryContents(const QString &applicationName, const QString &executablePath)
 {
-    const QString contents = entryGroup + QStringLiteral("\nType=Application\nVersion=1.5\nName=") +
+    const QString contents = entryGroup + QStringLiteral("\nType=Application\nName=") +
                              escapedStringValue(applicationName) + QStringLiteral("\nExec=") +
                              execValue(executablePath) + QStringLiteral("\nTerminal=false\n");
     return contents.toUtf8();
@@ -150,6 +150,11 @@ bool AutostartEntry::write(QString *error) const
         return false;
     }
     return true;
+}
+
+QStringList AutostartEntry::removeStaleTemporaries() const
+{
+    return AtomicFile::removeStaleTemporaries(path());
 }
 
 bool AutostartEntry::remove(QString *error) const

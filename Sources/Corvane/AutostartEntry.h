@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Corvane {
 
@@ -23,6 +24,9 @@ public:
     // Both return false and say why in `error` when they fail.
     bool write(QString *error) const;
     bool remove(QString *error) const;
+    // Removes the temporaries an interrupted write left beside the entry, once no running writer can hold them;
+    // answers their names. For the entry's one owner, when it starts.
+    QStringList removeStaleTemporaries() const;
 
 private:
     QString m_entryName;

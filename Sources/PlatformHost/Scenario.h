@@ -138,7 +138,10 @@ struct Scenario
     static Scenario fromScreens(const QList<QScreen *> &screens, int desktopsPerDisplay = 4);
     // Strict: every key and type is checked; unknown keys are refused. On failure `error` says where.
     static std::optional<Scenario> fromJson(const QByteArray &json, QString *error = nullptr);
+    // Only a regular file (a link is followed to it) of at most `maximumFileSize` bytes, never waited on: a FIFO,
+    // a device or anything larger is refused unread.
     static std::optional<Scenario> fromFile(const QString &path, QString *error = nullptr);
+    static constexpr qint64 maximumFileSize = 1024 * 1024;
 
     // The Dock, the window manager and the Finder, with fixed process identifiers.
     static QList<RunningApplication> systemApplications();

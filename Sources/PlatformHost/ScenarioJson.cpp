@@ -3,7 +3,8 @@
 
 #include "PlatformHost/Scenario.h"
 
-#include <QFile>
+#include "AtomicFile/AtomicFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -411,14 +412,14 @@ std::optional<Scenario> Scenario::fromJson(const QByteArray &json, QString *erro
 
 std::optional<Scenario> Scenario::fromFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto contents = AtomicFile::readRegularFile(path, maximumFileSize);
+    if (const auto *failure = std::get_if<AtomicFile::ReadFailure>(&contents)) {
         if (error) {
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            *error = failure->description();
         }
         return std::nullopt;
     }
-    return fromJson(file.readAll(), error);
+    return fromJson(std::get<QByteArray>(contents), error);
 }
 
 } // namespace PlatformHost

@@ -35,6 +35,7 @@ SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, const QString &stat
     , m_scenario(scenario.normalised())
     , m_stateFolder(stateFolder)
 {
+    removeStaleSpacesPreferencesTemporaries();
     touchSpacesPreferences();
     rebuildDock();
 }
@@ -46,6 +47,7 @@ SimulatedDesktop::SimulatedDesktop(const Scenario &scenario, Concurrency::Schedu
     , m_scenario(scenario.normalised())
     , m_stateFolder(stateFolder)
 {
+    removeStaleSpacesPreferencesTemporaries();
     touchSpacesPreferences();
     rebuildDock();
 }
@@ -659,6 +661,17 @@ void SimulatedDesktop::touchSpacesPreferences()
     // Written by replacement, as preference files are, so that the folder sees an entry change.
     if (const auto failure = AtomicFile::replace(path, QJsonDocument(displays).toJson())) {
         qCWarning(lcHost).noquote() << failure->description();
+    }
+}
+
+void SimulatedDesktop::removeStaleSpacesPreferencesTemporaries()
+{
+    const QString path = spacesPreferencesFilePath();
+    if (path.isEmpty()) {
+        return;
+    }
+    for (const QString &name : AtomicFile::removeStaleTemporaries(path)) {
+        qCWarning(lcHost).noquote() << QStringLiteral("Removed %1, left behind by an interrupted save").arg(name);
     }
 }
 

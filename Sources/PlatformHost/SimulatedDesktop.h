@@ -189,6 +189,8 @@ private:
     bool isValidDisplay(int displayIndex) const;
     void spacesDidChange();
     void touchSpacesPreferences();
+    // What a host killed while replacing its Spaces preferences left beside them.
+    void removeStaleSpacesPreferencesTemporaries();
     void postActiveSpaceChange();
     void recordOpenedUrl(const QUrl &url);
     static quint32 randomIdentitySeed();

@@ -1,8 +1,11 @@
 #include "QuilletKit/Platform/SingleInstanceLock.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
 #include "Support/FileContents.h"
+#include "Support/InterruptedWrite.h"
+#include "Support/UnreadableFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -40,12 +43,25 @@ private Q_SLOTS:
     void aSecondCopyEndsWithoutTouchingAnything();
     void theLockOfAKilledCopyDoesNotBlock();
     void aFifoAtTheStateFileDoesNotStopTheStart();
+    void aSettingsOrScenarioFileThatCannotBeReadDoesNotStopTheStart_data();
+    void aSettingsOrScenarioFileThatCannotBeReadDoesNotStopTheStart();
+    void whatKilledWritersLeftIsRemovedAtTheNextStart();
 
 private:
     QString dataHome() const { return m_home->filePath(QStringLiteral("data")); }
     QString configHome() const { return m_home->filePath(QStringLiteral("config")); }
+    QString stateHome() const { return m_home->filePath(QStringLiteral("state")); }
     QString runtimeFolder() const { return m_home->filePath(QStringLiteral("runtime")); }
     QString statePath() const { return ProductIdentity::stateFilePath(dataHome()); }
+    QString settingsPath() const
+    {
+        return configHome() + QStringLiteral("/com.harbrook.verrow/com.harbrook.verrow.json");
+    }
+    QString scenarioPath() const { return configHome() + QStringLiteral("/verrow-desktop-host/scenario.json"); }
+    QString autostartEntryPath() const
+    {
+        return configHome() + QStringLiteral("/autostart/com.harbrook.verrow.desktop");
+    }
     QString lockPath() const { return ProductIdentity::instanceLockPath(dataHome()); }
 
     std::unique_ptr<QProcess> start();
@@ -84,6 +100,7 @@ std::unique_ptr<QProcess> tst_VerrowProcess::start()
     environment.insert(QStringLiteral("HOME"), m_home->path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // A killed copy leaves no leak report to speak of.
@@ -164,6 +181,112 @@ void tst_VerrowProcess::aFifoAtTheStateFileDoesNotStopTheStart()
     const QString errors = QString::fromUtf8(m_verrow->readAllStandardError());
     QVERIFY2(errors.contains(QStringLiteral("AppDesktopStateStore: Failed to read persisted desktop model file")),
              qPrintable(errors));
+}
+
+void tst_VerrowProcess::aSettingsOrScenarioFileThatCannotBeReadDoesNotStopTheStart_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<TestSupport::Unreadable>("unreadable");
+    // The one line that says why the file was not used, "%1" for its path.
+    QTest::addColumn<QString>("message");
+
+    using TestSupport::Unreadable;
+    const QString settings = QStringLiteral("UserDefaults: Settings file not used, every setting keeps its default: ");
+    const QString scenario = QStringLiteral("Ignoring the scenario %1 and using the machine's screens: ");
+    const QString fifo = QStringLiteral("%1 is a FIFO, not a regular file");
+    const QString device = QStringLiteral("%1 is a character device, not a regular file");
+    QTest::newRow("a FIFO at the settings file") << QStringLiteral("settings") << Unreadable::fifo << settings + fifo;
+    QTest::newRow("the settings file a link to an endless device")
+        << QStringLiteral("settings") << Unreadable::endlessDevice << settings + device;
+    QTest::newRow("a FIFO at the host's scenario") << QStringLiteral("scenario") << Unreadable::fifo << scenario + fifo;
+    QTest::newRow("the host's scenario a link to an endless device")
+        << QStringLiteral("scenario") << Unreadable::endlessDevice << scenario + device;
+}
+
+void tst_VerrowProcess::aSettingsOrScenarioFileThatCannotBeReadDoesNotStopTheStart()
+{
+    QFETCH(QString, file);
+    QFETCH(TestSupport::Unreadable, unreadable);
+    QFETCH(QString, message);
+    const QString path = file == QLatin1String("settings") ? settingsPath() : scenarioPath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(TestSupport::putUnreadable(unreadable, path));
+
+    m_verrow = start();
+
+    QString errors;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (errors += QString::fromUtf8(m_verrow->readAllStandardError())).contains(message.arg(path)), qPrintable(errors),
+        processTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), processTimeout);
+    m_verrow->terminate();
+    QVERIFY(m_verrow->waitForFinished(processTimeout));
+    QCOMPARE(m_verrow->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_verrow->exitCode(), 0);
+    errors += QString::fromUtf8(m_verrow->readAllStandardError());
+    QCOMPARE(errors.count(path), 1 + int(file == QLatin1String("scenario")));
+}
+
+void tst_VerrowProcess::whatKilledWritersLeftIsRemovedAtTheNextStart()
+{
+    using namespace std::chrono_literals;
+    // A first run leaves the host's own file; the settings, the autostart entry and the names are written here.
+    m_verrow = start();
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), processTimeout);
+    m_verrow->terminate();
+    QVERIFY(m_verrow->waitForFinished(processTimeout));
+    QString hostFile;
+    for (QDirIterator files(stateHome(), QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
+        QVERIFY2(hostFile.isEmpty(), "the host keeps one file");
+        hostFile = files.next();
+    }
+    QVERIFY(!hostFile.isEmpty());
+    QVERIFY(QDir().mkpath(QFileInfo(settingsPath()).path()));
+    QVERIFY(QDir().mkpath(QFileInfo(autostartEntryPath()).path()));
+    QVERIFY(writeFile(settingsPath(), R"({"menuBarPreviewEnabled": false})"));
+
+    // Beside each file: what a writer killed half way left a while ago, which goes; and what must stay: a
+    // temporary a running writer may still hold, a link named like a temporary, and a file of another name.
+    const QString elsewhere = m_home->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(writeFile(elsewhere, "theirs"));
+    QStringList stale;
+    QStringList kept;
+    for (const QString &path : {settingsPath(), autostartEntryPath(), hostFile, statePath()}) {
+        const QDir folder = QFileInfo(path).dir();
+        const auto temporaries = [&folder, &path] {
+            QStringList names = entries(folder.path());
+            names.removeIf([&path](const QString &name) { return !AtomicFile::isTemporaryName(path, name); });
+            return names;
+        };
+        QCOMPARE(temporaries(), QStringList());
+        QVERIFY(TestSupport::replaceAndBeKilled(path, 10));
+        QCOMPARE(temporaries().size(), 1);
+        stale << folder.filePath(temporaries().first());
+        QVERIFY(TestSupport::makeOlder(stale.last(), 2min));
+
+        const QString inFlight = path + QStringLiteral(".Fresh1");
+        const QString link = path + QStringLiteral(".Lnk123");
+        const QString otherName = path + QStringLiteral(".1");
+        QVERIFY(writeFile(inFlight, "in flight"));
+        QVERIFY(QFile::link(elsewhere, link));
+        QVERIFY(writeFile(otherName, "not ours"));
+        QVERIFY(TestSupport::makeOlder(link, 1h));
+        QVERIFY(TestSupport::makeOlder(otherName, 1h));
+        kept << inFlight << link << otherName;
+    }
+
+    m_verrow = start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), processTimeout);
+    const auto anyLeft = [&stale] {
+        return std::any_of(stale.cbegin(), stale.cend(), [](const QString &path) { return QFileInfo::exists(path); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!anyLeft(), processTimeout);
+    for (const QString &path : std::as_const(kept)) {
+        QVERIFY2(QFileInfo(path).isSymLink() || QFileInfo(path).isFile(), qPrintable(path));
+    }
+    QCOMPARE(readFile(elsewhere), QByteArray("theirs"));
+    QCOMPARE(readFile(settingsPath()), QByteArray(R"({"menuBarPreviewEnabled": false})"));
 }
 
 QTEST_GUILESS_MAIN(tst_VerrowProcess)

@@ -1,9 +1,12 @@
 #include "AtomicFile/AtomicFile.h"
 #include "Support/FileContents.h"
 #include "Support/FileSizeLimit.h"
+#include "Support/InterruptedWrite.h"
+#include "Support/UnreadableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,6 +39,50 @@ mode_t modeOf(const QString &path)
 {
     struct stat status = {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// What is at the path, without following a link: "file", "link", "fifo", "folder", or "none".
+QString kindAt(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return QStringLiteral("none");
+    }
+    switch (status.st_mode & S_IFMT) {
+    case S_IFREG:
+        return QStringLiteral("file");
+    case S_IFLNK:
+        return QStringLiteral("link");
+    case S_IFIFO:
+        return QStringLiteral("fifo");
+    case S_IFDIR:
+        return QStringLiteral("folder");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+// Puts `kind` ("file", "link", "fifo", "folder", "zero" for a link to /dev/zero) at `path`; a file or a link's
+// target holds `contents`.
+bool put(const QString &kind, const QString &path, const QByteArray &contents = "contents")
+{
+    if (kind == QLatin1String("file")) {
+        return writeFile(path, contents);
+    }
+    if (kind == QLatin1String("link")) {
+        const QString target = path + QStringLiteral(".target");
+        return writeFile(target, contents) && QFile::link(target, path);
+    }
+    if (kind == QLatin1String("zero")) {
+        return TestSupport::putUnreadable(TestSupport::Unreadable::endlessDevice, path);
+    }
+    if (kind == QLatin1String("fifo")) {
+        return TestSupport::putUnreadable(TestSupport::Unreadable::fifo, path);
+    }
+    if (kind == QLatin1String("folder")) {
+        return QDir().mkdir(path);
+    }
+    return false;
 }
 
 // Replaces `path` in a child process that meets `fault` for real, and answers what the failure said, "ok" when
@@ -102,6 +149,12 @@ private Q_SLOTS:
     void theNewFileTakesItsPermissions();
     void aLinkAtThePath_data();
     void aLinkAtThePath();
+    void onlyARegularFileWithinTheLimitIsRead_data();
+    void onlyARegularFileWithinTheLimitIsRead();
+    void onlyStaleTemporariesOfThisUserAreRemoved();
+    void aFolderReachedThroughALinkIsNotCleared();
+    void movingAsideNeverReplacesAnything_data();
+    void movingAsideNeverReplacesAnything();
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
@@ -230,6 +283,166 @@ void tst_AtomicFile::aLinkAtThePath()
     QCOMPARE(readFile(path), QByteArray("ours"));
     QCOMPARE(readFile(target), followLinks ? QByteArray("ours") : QByteArray("theirs"));
     QCOMPARE(entries(m_folder), QStringList{QStringLiteral("quillet.json")});
+}
+
+void tst_AtomicFile::onlyARegularFileWithinTheLimitIsRead_data()
+{
+    // "file", "link", "fifo", "folder", "zero", "none", "dangling", "huge" or "limit" (a file of exactly the limit).
+    QTest::addColumn<QString>("situation");
+    // The bytes read, or the failure's description with "%1" for the path.
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("a regular file") << QStringLiteral("file") << QStringLiteral("contents");
+    QTest::newRow("a link to one is followed") << QStringLiteral("link") << QStringLiteral("contents");
+    QTest::newRow("a file of exactly the limit") << QStringLiteral("limit") << QStringLiteral("0123456789");
+    QTest::newRow("nothing") << QStringLiteral("none")
+                             << QStringLiteral("Cannot read %1: ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+    QTest::newRow("a link to nothing") << QStringLiteral("dangling")
+                                       << QStringLiteral("Cannot read %1: ") +
+                                              QString::fromLocal8Bit(std::strerror(ENOENT));
+    // Without the look before the open, this waits for a writer for ever.
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("%1 is a FIFO, not a regular file");
+    // Without it, this reads until memory runs out.
+    QTest::newRow("a link to an endless device")
+        << QStringLiteral("zero") << QStringLiteral("%1 is a character device, not a regular file");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("%1 is a folder, not a regular file");
+    // Sparse: refused by its size, not by reading it.
+    QTest::newRow("one byte past the limit") << QStringLiteral("huge") << QStringLiteral("%1 is larger than 10 bytes");
+}
+
+void tst_AtomicFile::onlyARegularFileWithinTheLimitIsRead()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, expected);
+    constexpr qint64 limit = 10;
+    const QString path = m_folder + QStringLiteral("/settings.json");
+    if (situation == QLatin1String("limit")) {
+        QVERIFY(writeFile(path, "0123456789"));
+    } else if (situation == QLatin1String("huge")) {
+        QVERIFY(TestSupport::putUnreadable(TestSupport::Unreadable::huge, path, limit + 1));
+    } else if (situation == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(m_folder + QStringLiteral("/nowhere"), path));
+    } else if (situation != QLatin1String("none")) {
+        QVERIFY(put(situation, path));
+    }
+
+    const auto read = AtomicFile::readRegularFile(path, limit);
+
+    if (const auto *failure = std::get_if<AtomicFile::ReadFailure>(&read)) {
+        QCOMPARE(failure->description(), expected.arg(path));
+    } else {
+        QCOMPARE(std::get<QByteArray>(read), expected.toUtf8());
+    }
+}
+
+void tst_AtomicFile::onlyStaleTemporariesOfThisUserAreRemoved()
+{
+    using namespace std::chrono_literals;
+    const QString path = m_folder + QStringLiteral("/settings.json");
+    QVERIFY(writeFile(path, "{}"));
+    // A real writer killed half way; the next start comes later.
+    QVERIFY(TestSupport::replaceAndBeKilled(path, 100));
+    const QStringList killed = entries(m_folder).filter(QRegularExpression(QStringLiteral("^settings\\.json\\.")));
+    QCOMPARE(killed.size(), 1);
+    QVERIFY(TestSupport::makeOlder(m_folder + QLatin1Char('/') + killed.first(), 2min));
+    QVERIFY(writeFile(m_folder + QStringLiteral("/settings.json.Ab12Cd"), "older"));
+    QVERIFY(TestSupport::makeOlder(m_folder + QStringLiteral("/settings.json.Ab12Cd"), 1h));
+
+    // Each of these is old and must stay: a link of the pattern (and what it points at), a folder of the pattern,
+    // another user's temporary, other names, and the temporary of another file.
+    const QString outside = m_root->filePath(QStringLiteral("outside.json"));
+    QVERIFY(writeFile(outside, "theirs"));
+    QVERIFY(QFile::link(outside, m_folder + QStringLiteral("/settings.json.Lnk123")));
+    QVERIFY(QDir(m_folder).mkdir(QStringLiteral("settings.json.Dir123")));
+    const QString foreign = m_folder + QStringLiteral("/settings.json.Oth123");
+    QVERIFY(writeFile(foreign, "another user's"));
+    QCOMPARE(::lchown(QFile::encodeName(foreign).constData(), nobody, nobody), 0);
+    QStringList kept{QStringLiteral("settings.json.Lnk123"),  QStringLiteral("settings.json.Dir123"),
+                     QStringLiteral("settings.json.Oth123"),  QStringLiteral("settings.json.bak-20251212T134523Z"),
+                     QStringLiteral("settings.json.abcdefg"), QStringLiteral("settings.json.abc-ef"),
+                     QStringLiteral("other.json.pQwYpR"),     QStringLiteral("settings.jsonXpQwYpR")};
+    for (const QString &name : kept) {
+        const QString entry = m_folder + QLatin1Char('/') + name;
+        QVERIFY(QFileInfo::exists(entry) || writeFile(entry, "keep"));
+        QVERIFY(TestSupport::makeOlder(entry, 1h));
+    }
+    // A writer that may still run: changed moments ago.
+    QVERIFY(writeFile(m_folder + QStringLiteral("/settings.json.Fresh1"), "in flight"));
+    kept << QStringLiteral("settings.json.Fresh1") << QStringLiteral("settings.json");
+
+    const QStringList removed = AtomicFile::removeStaleTemporaries(path);
+
+    QStringList expectedRemoved{killed.first(), QStringLiteral("settings.json.Ab12Cd")};
+    expectedRemoved.sort();
+    QCOMPARE(removed, expectedRemoved);
+    kept.sort();
+    QCOMPARE(entries(m_folder), kept);
+    QCOMPARE(readFile(outside), QByteArray("theirs"));
+    QCOMPARE(kindAt(m_folder + QStringLiteral("/settings.json.Lnk123")), QStringLiteral("link"));
+    QCOMPARE(readFile(path), QByteArray("{}"));
+
+    // With no age asked for, a fresh one goes too.
+    QCOMPARE(AtomicFile::removeStaleTemporaries(path, 0s), QStringList{QStringLiteral("settings.json.Fresh1")});
+}
+
+void tst_AtomicFile::aFolderReachedThroughALinkIsNotCleared()
+{
+    using namespace std::chrono_literals;
+    const QString temporary = m_folder + QStringLiteral("/settings.json.Ab12Cd");
+    QVERIFY(writeFile(temporary, "older"));
+    QVERIFY(TestSupport::makeOlder(temporary, 1h));
+    const QString linkedFolder = m_root->filePath(QStringLiteral("linked"));
+    QVERIFY(QFile::link(m_folder, linkedFolder));
+
+    QCOMPARE(AtomicFile::removeStaleTemporaries(linkedFolder + QStringLiteral("/settings.json")), QStringList());
+    QCOMPARE(AtomicFile::removeStaleTemporaries(m_root->filePath(QStringLiteral("missing/settings.json"))),
+             QStringList());
+
+    QCOMPARE(readFile(temporary), QByteArray("older"));
+}
+
+void tst_AtomicFile::movingAsideNeverReplacesAnything_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("a file") << QStringLiteral("file");
+    // Moved as it is: never opened, so never waited on.
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    // The link itself; what it points at stays where it is.
+    QTest::newRow("a link") << QStringLiteral("link");
+    QTest::newRow("a link to a device") << QStringLiteral("zero");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+}
+
+void tst_AtomicFile::movingAsideNeverReplacesAnything()
+{
+    QFETCH(QString, kind);
+    const QString path = m_folder + QStringLiteral("/settings.json");
+    QVERIFY(put(kind, path, "mine"));
+    const QString expectedKind = kindAt(path);
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1765547123, Qt::UTC); // 2025-12-12 13:45:23 UTC
+    // The first two names are taken by earlier backups.
+    const QString first = path + QStringLiteral(".bak-20251212T134523Z");
+    QVERIFY(writeFile(first, "earlier"));
+    QVERIFY(QFile::link(m_root->filePath(QStringLiteral("nowhere")), first + QStringLiteral("-2")));
+
+    const auto moved = AtomicFile::moveAside(path, when);
+
+    QVERIFY(std::holds_alternative<QString>(moved));
+    const QString third = first + QStringLiteral("-3");
+    QCOMPARE(std::get<QString>(moved), third);
+    QCOMPARE(kindAt(path), QStringLiteral("none"));
+    QCOMPARE(kindAt(third), expectedKind);
+    QCOMPARE(readFile(first), QByteArray("earlier"));
+    QCOMPARE(kindAt(first + QStringLiteral("-2")), QStringLiteral("link"));
+    if (kind == QLatin1String("file") || kind == QLatin1String("link")) {
+        QCOMPARE(readFile(third), QByteArray("mine"));
+    }
+
+    // Nothing left to move is a failure, and says so.
+    const auto again = AtomicFile::moveAside(path, when);
+    QVERIFY(std::holds_alternative<AtomicFile::Failure>(again));
+    QCOMPARE(std::get<AtomicFile::Failure>(again).error, ENOENT);
 }
 
 QTEST_GUILESS_MAIN(tst_AtomicFile)

@@ -1,5 +1,6 @@
 #include "QuilletKit/CrashReports/CrashCaptureFiles.h"
 #include "QuilletKit/CrashReports/SystemCrashWriterKernel.h"
+#include "Support/InterruptedWrite.h"
 #include "Support/VirtualScheduler.h"
 
 #include <QDir>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void unsafeFoldersAreRefused_data();
     void unsafeFoldersAreRefused();
     void onlyTheNewestReviewedReportsAreKept();
+    void aKilledWriteOfAReportIsRemovedOnceStale();
     void aWriterWhoseIdentifierARunningYoungerProcessHoldsHasEnded_data();
     void aWriterWhoseIdentifierARunningYoungerProcessHoldsHasEnded();
 
@@ -380,6 +382,35 @@ void tst_CrashCaptureFiles::onlyTheNewestReviewedReportsAreKept()
     QVERIFY(files().prepareCompletedReports().error.isEmpty());
     QCOMPARE(QDir(reviewed).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
              expected.size());
+}
+
+void tst_CrashCaptureFiles::aKilledWriteOfAReportIsRemovedOnceStale()
+{
+    using namespace std::chrono_literals;
+    const QString reviewed = m_directory + QStringLiteral("/Reviewed");
+    QVERIFY(QDir().mkpath(reviewed));
+    QVERIFY(TestSupport::replaceAndBeKilled(reviewed + QStringLiteral("/Verrow-7-K.json"), 100));
+    const QStringList killed = QDir(reviewed).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(killed.size(), 1);
+    QVERIFY(TestSupport::makeOlder(reviewed + QLatin1Char('/') + killed.first(), 2min));
+    // A report being written now, the temporary of a file that is no report, and a link named like a temporary.
+    const QString elsewhere = m_root->filePath(QStringLiteral("elsewhere.json"));
+    write(elsewhere, "theirs");
+    QVERIFY(QFile::link(elsewhere, reviewed + QStringLiteral("/Verrow-8-L.json.Lnk123")));
+    write(reviewed + QStringLiteral("/notes.txt.Ab12Cd"), "theirs");
+    QVERIFY(TestSupport::makeOlder(reviewed + QStringLiteral("/notes.txt.Ab12Cd"), 1h));
+    QVERIFY(TestSupport::makeOlder(reviewed + QStringLiteral("/Verrow-8-L.json.Lnk123"), 1h));
+    write(reviewed + QStringLiteral("/Verrow-9-W.json.Fresh1"), "{");
+
+    const auto outcome = files().prepareCompletedReports();
+
+    QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+    QStringList remaining =
+        QDir(reviewed).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    remaining.sort();
+    QCOMPARE(remaining, (QStringList{QStringLiteral("Verrow-8-L.json.Lnk123"), QStringLiteral("Verrow-9-W.json.Fresh1"),
+                                     QStringLiteral("notes.txt.Ab12Cd")}));
+    QVERIFY(QFileInfo::exists(elsewhere));
 }
 
 void tst_CrashCaptureFiles::aWriterWhoseIdentifierARunningYoungerProcessHoldsHasEnded_data()

@@ -231,7 +231,8 @@ void tst_CrashReportFiles::unsafeReports()
     QCOMPARE(outcome(files().latestUnshared()), expected);
 }
 
-// 512 visible entries of any kind are searched; the 513th fails the search before anything is read.
+// 512 visible entries of any kind are searched; the 513th fails the search before anything is read. Hidden
+// entries and the temporaries of reports being written (or left by a killed write) are not counted.
 void tst_CrashReportFiles::countsEveryVisibleEntry()
 {
     writeReport(QStringLiteral("Verrow-only.json"), taggedReport(QStringLiteral("only")));
@@ -241,6 +242,10 @@ void tst_CrashReportFiles::countsEveryVisibleEntry()
     QVERIFY(QDir().mkdir(reportPath(QStringLiteral("sub-folder"))));
     for (int i = 0; i < 20; ++i) {
         writeReport(QStringLiteral(".hidden-%1").arg(i), QByteArray());
+    }
+    for (int i = 0; i < 600; ++i) {
+        writeReport(QStringLiteral("Verrow-%1-A.json.Tmp%2").arg(i).arg(i % 1000, 3, 10, QLatin1Char('0')),
+                    QByteArray("{"));
     }
     QCOMPARE(outcome(files().latestUnshared()), QStringLiteral("found only"));
 

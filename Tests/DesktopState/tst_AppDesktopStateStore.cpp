@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 #include "Support/FileContents.h"
 #include "Support/FileSizeLimit.h"
+#include "Support/InterruptedWrite.h"
 #include "Support/LogCapture.h"
 
 #include <QDir>
@@ -622,17 +623,24 @@ void tst_AppDesktopStateStore::leftoverTemporariesAreRemoved()
                                                                                  std::nullopt, QStringLiteral("Mail"))})
                                  .encode();
     QVERIFY(writeFile(path, saved));
-    // Complete copies of a save that was killed between writing its temporary and renaming it.
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("quillet.json.pQwYpR")), saved));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("quillet.json.a1B2c3")), saved));
+    // Complete copies of a save that was killed between writing its temporary and renaming it, a while ago.
+    for (const QString &name : {QStringLiteral("quillet.json.pQwYpR"), QStringLiteral("quillet.json.a1B2c3")}) {
+        QVERIFY(writeFile(folder.filePath(name), saved));
+        QVERIFY(TestSupport::makeOlder(folder.filePath(name), std::chrono::minutes(2)));
+    }
     // Not of the pattern, not a regular file, or not beside the file: left alone.
     const QString outside = home.filePath(QStringLiteral("outside.txt"));
     QVERIFY(writeFile(outside, "keep"));
     const QStringList kept{
-        QStringLiteral("quillet.json.ax-events.jsonl"), QStringLiteral("quillet.json.bak-20251212T134523Z"),
-        QStringLiteral("quillet.json.abcdefg"),         QStringLiteral("quillet.json.abcde"),
-        QStringLiteral("quillet.json.abc-ef"),          QStringLiteral("other.json.pQwYpR"),
+        QStringLiteral("quillet.json.ax-events.jsonl"),
+        QStringLiteral("quillet.json.bak-20251212T134523Z"),
+        QStringLiteral("quillet.json.abcdefg"),
+        QStringLiteral("quillet.json.abcde"),
+        QStringLiteral("quillet.json.abc-ef"),
+        QStringLiteral("other.json.pQwYpR"),
         QStringLiteral("quillet.jsonXpQwYpR"),
+        // A save in flight in a copy that could not take the instance lock.
+        QStringLiteral("quillet.json.Fresh1"),
     };
     for (const QString &name : kept) {
         QVERIFY(writeFile(folder.filePath(name), "keep"));

@@ -11,16 +11,20 @@
 #include "QuilletKit/Runtime/QuilletSession.h"
 
 #include "PlatformHost/Scenario.h"
+#include "Support/FileContents.h"
 #include "Support/VirtualBackgroundExecutor.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace QuilletKit;
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -74,6 +78,8 @@ private Q_SLOTS:
 
     void switchesAreStoredAtOnceAndSurviveARestart();
     void aRefusedLoginItemLeavesTheCardOff();
+    void theWrittenLoginItemIsAValidDesktopEntry();
+    void aSettingsFileThatDoesNotParseIsKeptAsideByTheFirstSwitch();
 
 private:
     QString settingsFilePath() const
@@ -128,7 +134,8 @@ void tst_SettingsAcrossSessions::cleanup()
     m_desktop.reset();
     m_executor.reset();
     m_scheduler.reset();
-    QFile::remove(settingsFilePath());
+    // The settings folder with whatever was kept aside in it.
+    QDir(QFileInfo(settingsFilePath()).path()).removeRecursively();
     QFile::remove(autostartEntryPath());
 }
 
@@ -182,6 +189,44 @@ void tst_SettingsAcrossSessions::aRefusedLoginItemLeavesTheCardOff()
     QVERIFY(!run->session->runtime().launchAtLoginStore().isEnabled());
     QVERIFY(!QFileInfo::exists(elsewhere));
     QVERIFY(QFileInfo(autostartEntryPath()).isSymLink());
+}
+
+void tst_SettingsAcrossSessions::theWrittenLoginItemIsAValidDesktopEntry()
+{
+    const std::unique_ptr<ProgramRun> run = startProgram();
+
+    QVERIFY(run->host.click(QStringLiteral("Launch at Startup"), QStringLiteral("text")));
+
+    QVERIFY(run->cardIsOn(QStringLiteral("Launch at Startup")));
+    // As a desktop reads it when the user logs in.
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"), {autostartEntryPath()});
+    QVERIFY2(validate.waitForFinished(30000), qPrintable(validate.errorString()));
+    const QByteArray complaints = validate.readAll();
+    QVERIFY2(validate.exitStatus() == QProcess::NormalExit && validate.exitCode() == 0, complaints.constData());
+    QVERIFY2(complaints.isEmpty(), complaints.constData());
+}
+
+void tst_SettingsAcrossSessions::aSettingsFileThatDoesNotParseIsKeptAsideByTheFirstSwitch()
+{
+    // The update feed a person set by hand, with one slip: a comma after the last value.
+    const QByteArray slip = "{\n    \"updateFeedURL\": \"https://updates.example.org/verrow/feed.json\",\n"
+                            "    \"updateFeedPublicKey\": \"Pp2pVq9rMmR7vUe3m1m3u1QbqkEDlH2JxkYq2cXqEo0=\",\n}\n";
+    const QString folder = QFileInfo(settingsFilePath()).path();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(settingsFilePath(), slip));
+    const std::unique_ptr<ProgramRun> run = startProgram();
+    QVERIFY2(run->previewChecked(), "the switches start at their defaults");
+
+    QVERIFY(run->host.click(QStringLiteral("settings.menuBarPreview")));
+
+    const QStringList kept =
+        QDir(folder).entryList({QStringLiteral("com.harbrook.verrow.json.bak-*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readFile(folder + QLatin1Char('/') + kept.first()), slip);
+    QCOMPARE(storedSettings(), (QJsonObject{{QStringLiteral("menuBarPreviewEnabled"), false}}));
+    QVERIFY(!run->previewChecked());
 }
 
 QTEST_MAIN(tst_SettingsAcrossSessions)

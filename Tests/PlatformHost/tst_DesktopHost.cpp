@@ -4,6 +4,7 @@
 #include "PlatformHost/SimulatedDesktop.h"
 
 #include "Concurrency/QtScheduler.h"
+#include "Support/UnreadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void init();
 
     void takesItsScenarioFromItsConfigurationFile();
+    void aBrokenScenarioFallsBackToTheMachinesScreens_data();
     void aBrokenScenarioFallsBackToTheMachinesScreens();
     void aWindowTheProgramActivatesTakesTheKeys();
 
@@ -67,10 +69,41 @@ void tst_DesktopHost::takesItsScenarioFromItsConfigurationFile()
     QVERIFY(QFileInfo::exists(host.desktop().spacesPreferencesFilePath()));
 }
 
+void tst_DesktopHost::aBrokenScenarioFallsBackToTheMachinesScreens_data()
+{
+    // What is put at the path, or else the file's contents.
+    QTest::addColumn<std::optional<TestSupport::Unreadable>>("unreadable");
+    QTest::addColumn<QByteArray>("contents");
+    // What the one warning says after the scenario's path.
+    QTest::addColumn<QString>("reason");
+
+    using TestSupport::Unreadable;
+    QTest::newRow("a wrong type") << std::optional<Unreadable>()
+                                  << QByteArray("{\"generate\": {\"displays\": \"two\"}}")
+                                  << u"generate.displays: expected"_qs;
+    // Without the look before the open, the host waits for a writer for ever.
+    QTest::newRow("a FIFO") << std::optional(Unreadable::fifo) << QByteArray() << u"is a FIFO, not a regular file"_qs;
+    // Without it, the host reads until memory runs out.
+    QTest::newRow("a link to an endless device")
+        << std::optional(Unreadable::endlessDevice) << QByteArray() << u"is a character device, not a regular file"_qs;
+    QTest::newRow("a file past the size limit")
+        << std::optional(Unreadable::huge) << QByteArray() << u"is larger than 1048576 bytes"_qs;
+}
+
 void tst_DesktopHost::aBrokenScenarioFallsBackToTheMachinesScreens()
 {
-    writeScenario(R"({"generate": {"displays": "two"}})");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Ignoring the scenario .* generate.displays: expected"_qs));
+    QFETCH(std::optional<TestSupport::Unreadable>, unreadable);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+    if (unreadable) {
+        const QString path = DesktopHost::scenarioFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(TestSupport::putUnreadable(*unreadable, path, Scenario::maximumFileSize + 1));
+    } else {
+        writeScenario(contents);
+    }
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Ignoring the scenario .* "_qs + QRegularExpression::escape(reason)));
     DesktopHost host(m_scheduler);
 
     const Scenario scenario = host.desktop().scenario();

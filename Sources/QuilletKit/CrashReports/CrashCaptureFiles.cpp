@@ -238,6 +238,8 @@ CrashCaptureFiles::Outcome CrashCaptureFiles::prepareCompletedReports() const
         outcome.error = unsafeReviewedFolder;
         return outcome;
     }
+    // What a reporter killed while writing a report left: never counted by the search, removed once stale.
+    AtomicFile::removeStaleTemporaries(reviewedDirectory(), isReportName);
     const auto remember = [&outcome](const QString &error) {
         if (outcome.error.isEmpty()) {
             outcome.error = error;

@@ -54,8 +54,9 @@ public:
     // at least one writer runs.
     Outcome whenRunningWritersExit(const std::function<void()> &handler) const;
     // Settles every writer that no longer runs, then keeps only the newest reviewed reports; true when at least one
-    // capture JSON file was written. The capture folder and "Reviewed" are used only while each is a real folder of
-    // this user that no one else may write to.
+    // capture JSON file was written. Each pass also removes the stale temporaries that a write of a reviewed
+    // report, killed half way, left behind. The capture folder and "Reviewed" are used only while each is a real
+    // folder of this user that no one else may write to.
     Outcome prepareCompletedReports() const;
 
     // The process identifier of a writer entry's name, or nothing when the name is not a writer's.

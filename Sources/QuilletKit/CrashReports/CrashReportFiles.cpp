@@ -3,6 +3,8 @@
 #include "QuilletKit/CrashReports/CrashReportProjection.h"
 #include "QuilletKit/CrashReports/PrivateFiles.h"
 
+#include "AtomicFile/AtomicFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -119,14 +121,18 @@ CrashReportResult<std::optional<PreparedReport>> CrashReportFiles::latestUnshare
     std::vector<Candidate> candidates;
     int entries = 0;
     while (const dirent *entry = ::readdir(folder.get())) {
-        // Hidden entries (and "." and "..") are not looked at, nor counted.
+        // Hidden entries (and "." and "..") are not looked at, nor counted; nor is the temporary of a report being
+        // written, or left by a write that was killed, which its folder's owner removes.
         if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const QString name = QFile::decodeName(entry->d_name);
+        if (isReportName(AtomicFile::temporaryTarget(name))) {
             continue;
         }
         if (++entries > maximumEntries) {
             return CrashReportFailure::scanLimit;
         }
-        const QString name = QFile::decodeName(entry->d_name);
         if (!isReportName(name) || (!m_onlyReport.isEmpty() && name != m_onlyReport)) {
             continue;
         }

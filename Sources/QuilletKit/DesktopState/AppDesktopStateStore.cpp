@@ -16,13 +16,6 @@
 
 namespace QuilletKit {
 
-namespace {
-
-// A second backup within the same second gets a counter; beyond this many the file is left in place.
-constexpr int maximumBackupAttempts = 100;
-
-} // namespace
-
 AppDesktopStateStore::AppDesktopStateStore(const QString &filePath,
                                            std::shared_ptr<DesktopStateFileManager> fileManager,
                                            std::shared_ptr<const Concurrency::WallClock> clock, QObject *parent)
@@ -35,10 +28,10 @@ AppDesktopStateStore::AppDesktopStateStore(const QString &filePath,
     , m_palette(DesktopPalette::defaultPalette())
 {
     Q_ASSERT(m_fileManager);
-    // One program per user writes the file, and it has not written yet: a temporary of its write pattern beside
-    // the file is what a process killed mid-save left behind.
+    // A temporary of the write pattern beside the file that has not changed for a while is what a process killed
+    // mid-save left behind.
     if (hasUsableFilePath()) {
-        for (const QString &name : m_fileManager->removeLeftoverTemporaries(m_filePath)) {
+        for (const QString &name : m_fileManager->removeStaleTemporaries(m_filePath)) {
             m_boundary.report(QStringLiteral("Removed %1, left behind by an interrupted save").arg(name));
         }
     }
@@ -244,20 +237,11 @@ bool AppDesktopStateStore::backUpUnusableFile()
         m_backupBeforeReplacing = false;
         return true;
     }
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(qint64(now() * 1000.0), Qt::UTC)
-                              .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString base = m_filePath + QStringLiteral(".bak-") + stamp;
-    for (int attempt = 1; attempt <= maximumBackupAttempts; ++attempt) {
-        const QString candidate = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        if (m_fileManager->fileExists(candidate)) {
-            continue;
-        }
-        if (!m_fileManager->moveExclusively(m_filePath, candidate)) {
-            break;
-        }
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(now() * 1000.0), Qt::UTC);
+    if (const std::optional<QString> backup = m_fileManager->moveAside(m_filePath, when)) {
         m_backupBeforeReplacing = false;
         m_boundary.report(
-            QStringLiteral("Moved the previous persisted desktop model file to %1 before replacing it").arg(candidate));
+            QStringLiteral("Moved the previous persisted desktop model file to %1 before replacing it").arg(*backup));
         return true;
     }
     m_boundary.report(

@@ -7,13 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace QuilletKit {
 
@@ -40,39 +33,11 @@ bool SystemDesktopStateFileManager::fileExists(const QString &path) const
 
 std::optional<QByteArray> SystemDesktopStateFileManager::contents(const QString &path, qint64 maximumSize) const
 {
-    const QByteArray encodedPath = QFile::encodeName(path);
-    // What is not a regular file is never opened: opening a device can have effects of its own.
-    struct stat status = {};
-    if (::stat(encodedPath.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
+    auto contents = AtomicFile::readRegularFile(path, maximumSize);
+    if (auto *bytes = std::get_if<QByteArray>(&contents)) {
+        return std::move(*bytes);
     }
-    // Non-blocking, so that a FIFO put there since the check cannot hold the open; the open file is checked
-    // again, as it is what will be read.
-    const int descriptor = ::open(encodedPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        return std::nullopt;
-    }
-    const auto closeDescriptor = qScopeGuard([descriptor] { ::close(descriptor); });
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumSize) {
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
-    // The file may grow while it is read: the limit holds for what is read, not only for what fstat said.
-    char buffer[64 * 1024];
-    while (true) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0 || bytes.size() + count > maximumSize) {
-            return std::nullopt;
-        }
-        if (count == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, qsizetype(count));
-    }
+    return std::nullopt;
 }
 
 bool SystemDesktopStateFileManager::createDirectory(const QString &path)
@@ -96,33 +61,18 @@ bool SystemDesktopStateFileManager::removeFile(const QString &path)
     return QFile::remove(path);
 }
 
-bool SystemDesktopStateFileManager::moveExclusively(const QString &from, const QString &to)
+std::optional<QString> SystemDesktopStateFileManager::moveAside(const QString &path, const QDateTime &when)
 {
-    // QDir::rename never replaces an existing destination (on Linux it renames with RENAME_NOREPLACE).
-    if (QFileInfo::exists(to)) {
-        return false;
+    auto moved = AtomicFile::moveAside(path, when);
+    if (auto *aside = std::get_if<QString>(&moved)) {
+        return std::move(*aside);
     }
-    return QDir().rename(from, to);
+    return std::nullopt;
 }
 
-QStringList SystemDesktopStateFileManager::removeLeftoverTemporaries(const QString &path)
+QStringList SystemDesktopStateFileManager::removeStaleTemporaries(const QString &path)
 {
-    const QFileInfo file(path);
-    const QDir folder = file.dir();
-    QStringList removed;
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (!isTemporaryName(path, name)) {
-            continue;
-        }
-        const QByteArray candidate = QFile::encodeName(folder.filePath(name));
-        // Checked without following a link; unlink never follows one either, whatever the entry became since.
-        struct stat status = {};
-        if (::lstat(candidate.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-            ::unlink(candidate.constData()) == 0) {
-            removed.append(name);
-        }
-    }
-    return removed;
+    return AtomicFile::removeStaleTemporaries(path);
 }
 
 } // namespace QuilletKit

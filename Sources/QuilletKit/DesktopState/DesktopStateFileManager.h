@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -32,12 +33,13 @@ public:
     virtual bool writeAtomically(const QString &path, const QByteArray &contents) = 0;
     // Removes a file; never a folder.
     virtual bool removeFile(const QString &path) = 0;
-    // Moves a file or folder in one step; fails rather than replace anything at the destination.
-    virtual bool moveExclusively(const QString &from, const QString &to) = 0;
-    // Removes what a process that died while replacing `path` left beside it: the regular files named
-    // "<file name>.XXXXXX" of the atomic write's pattern (never a link, a folder or any other name). Answers the
-    // names removed. Only safe while no other process writes the file.
-    virtual QStringList removeLeftoverTemporaries(const QString &path) = 0;
+    // Moves whatever is at the path, in one step, to "<path>.bak-<UTC time of `when`>" beside it (with a counter
+    // when that is taken); never replaces anything. Answers the new path, nothing when it could not be moved.
+    virtual std::optional<QString> moveAside(const QString &path, const QDateTime &when) = 0;
+    // Removes what a process that died while replacing `path` left beside it: the regular files of this user
+    // named "<file name>.XXXXXX" of the atomic write's pattern (never a link, a folder or any other name) that
+    // have not changed for long enough that no running writer still holds them. Answers the names removed.
+    virtual QStringList removeStaleTemporaries(const QString &path) = 0;
 
     // Whether a file called `name` beside `path` has the name of one of the atomic write's temporaries.
     static bool isTemporaryName(const QString &path, const QString &name);
@@ -55,8 +57,8 @@ public:
     bool createDirectory(const QString &path) override;
     bool writeAtomically(const QString &path, const QByteArray &contents) override;
     bool removeFile(const QString &path) override;
-    bool moveExclusively(const QString &from, const QString &to) override;
-    QStringList removeLeftoverTemporaries(const QString &path) override;
+    std::optional<QString> moveAside(const QString &path, const QDateTime &when) override;
+    QStringList removeStaleTemporaries(const QString &path) override;
 };
 
 } // namespace QuilletKit

@@ -1,5 +1,7 @@
 #include "QuilletKit/DesktopState/StubbedDesktopStateFileManager.h"
 
+#include "AtomicFile/AtomicFile.h"
+
 #include <QFileInfo>
 
 namespace QuilletKit {
@@ -64,20 +66,25 @@ bool StubbedDesktopStateFileManager::removeFile(const QString &path)
     return m_files.remove(path);
 }
 
-bool StubbedDesktopStateFileManager::moveExclusively(const QString &from, const QString &to)
+std::optional<QString> StubbedDesktopStateFileManager::moveAside(const QString &path, const QDateTime &when)
 {
-    if (m_failMoves || fileExists(to) || !m_directories.contains(parentOf(to))) {
-        return false;
+    if (m_failMoves || !fileExists(path)) {
+        return std::nullopt;
     }
-    if (m_files.contains(from)) {
-        m_files.insert(to, m_files.take(from));
-        return true;
+    for (int attempt = 1; attempt <= AtomicFile::asideAttempts; ++attempt) {
+        const QString candidate = AtomicFile::asideName(path, when, attempt);
+        if (fileExists(candidate)) {
+            continue;
+        }
+        if (m_files.contains(path)) {
+            m_files.insert(candidate, m_files.take(path));
+        } else {
+            m_directories.remove(path);
+            m_directories.insert(candidate);
+        }
+        return candidate;
     }
-    if (m_directories.remove(from)) {
-        m_directories.insert(to);
-        return true;
-    }
-    return false;
+    return std::nullopt;
 }
 
 void StubbedDesktopStateFileManager::simulate_directory(const QString &path)
@@ -107,7 +114,7 @@ void StubbedDesktopStateFileManager::addDirectoryWithParents(const QString &path
     }
 }
 
-QStringList StubbedDesktopStateFileManager::removeLeftoverTemporaries(const QString &path)
+QStringList StubbedDesktopStateFileManager::removeStaleTemporaries(const QString &path)
 {
     QStringList removed;
     const QString folder = parentOf(path);

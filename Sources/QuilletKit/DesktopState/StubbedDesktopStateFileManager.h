@@ -25,8 +25,9 @@ public:
     bool createDirectory(const QString &path) override;
     bool writeAtomically(const QString &path, const QByteArray &contents) override;
     bool removeFile(const QString &path) override;
-    bool moveExclusively(const QString &from, const QString &to) override;
-    QStringList removeLeftoverTemporaries(const QString &path) override;
+    std::optional<QString> moveAside(const QString &path, const QDateTime &when) override;
+    // Every temporary counts as stale: files in memory have no age.
+    QStringList removeStaleTemporaries(const QString &path) override;
 
     void simulate_readFailure(bool failing) { m_failReads = failing; }
     void simulate_writeFailure(bool failing) { m_failWrites = failing; }

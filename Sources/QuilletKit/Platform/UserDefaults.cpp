@@ -4,8 +4,8 @@
 
 #include "AtomicFile/AtomicFile.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,25 +15,28 @@ namespace QuilletKit {
 
 namespace {
 
-// The settings in the file: none when there is no file or it is empty, nothing when it cannot be read or holds
-// something other than a JSON object. Each value keeps its JSON type (a Boolean stays a bool).
-std::optional<QVariantMap> readSettings(const QString &path)
+// The settings in the file, each value keeping its JSON type (a Boolean stays a bool), none when there is no file
+// or it is empty; or why what is at the path is not used: it cannot be read safely or holds no JSON object.
+std::variant<QVariantMap, QString> readSettings(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        return QVariantMap();
+    const auto contents = AtomicFile::readRegularFile(path, JsonFileUserDefaults::maximumFileSize);
+    if (const auto *failure = std::get_if<AtomicFile::ReadFailure>(&contents)) {
+        if (failure->reason == AtomicFile::ReadFailure::Reason::missing) {
+            return QVariantMap();
+        }
+        return failure->description();
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray contents = file.readAll();
-    if (contents.trimmed().isEmpty()) {
+    const QByteArray &bytes = std::get<QByteArray>(contents);
+    if (bytes.trimmed().isEmpty()) {
         return QVariantMap();
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return QStringLiteral("%1 is not JSON (%2 at offset %3)").arg(path, error.errorString()).arg(error.offset);
+    }
+    if (!document.isObject()) {
+        return path + QStringLiteral(" holds no JSON object");
     }
     return document.object().toVariantMap();
 }
@@ -44,11 +47,15 @@ JsonFileUserDefaults::JsonFileUserDefaults(const QString &filePath)
     : m_boundary(QStringLiteral("UserDefaults"))
     , m_filePath(filePath)
 {
-    if (const std::optional<QVariantMap> stored = readSettings(filePath)) {
-        m_values = *stored;
+    for (const QString &name : AtomicFile::removeStaleTemporaries(filePath)) {
+        m_boundary.report(QStringLiteral("Removed %1, left behind by an interrupted save").arg(name));
+    }
+    auto stored = readSettings(filePath);
+    if (auto *values = std::get_if<QVariantMap>(&stored)) {
+        m_values = std::move(*values);
     } else {
-        m_boundary.report(QStringLiteral("Settings file %1 is not a JSON object; every setting keeps its default")
-                              .arg(QDir::toNativeSeparators(filePath)));
+        m_boundary.report(QStringLiteral("Settings file not used, every setting keeps its default: ") +
+                          std::get<QString>(stored));
     }
 }
 
@@ -83,8 +90,14 @@ void JsonFileUserDefaults::remove(const QString &key)
 
 void JsonFileUserDefaults::write()
 {
-    // A file that cannot be read is replaced with what this process knows.
-    QVariantMap settings = readSettings(m_filePath).value_or(m_values);
+    // A file that cannot be used is kept aside and replaced with what this process knows.
+    auto stored = readSettings(m_filePath);
+    QVariantMap settings = m_values;
+    if (auto *values = std::get_if<QVariantMap>(&stored)) {
+        settings = std::move(*values);
+    } else if (!moveUnusableFileAside()) {
+        return;
+    }
     for (auto it = m_unwritten.cbegin(); it != m_unwritten.cend(); ++it) {
         if (it.value()) {
             settings.insert(it.key(), *it.value());
@@ -107,6 +120,20 @@ void JsonFileUserDefaults::write()
     }
     m_values = settings;
     m_unwritten.clear();
+}
+
+bool JsonFileUserDefaults::moveUnusableFileAside()
+{
+    const auto moved = AtomicFile::moveAside(m_filePath, QDateTime::currentDateTimeUtc());
+    if (const auto *failure = std::get_if<AtomicFile::Failure>(&moved)) {
+        m_boundary.report(QStringLiteral("Settings could not be saved: the settings file in use could not be kept "
+                                         "aside first, so it stays as it was: ") +
+                          failure->description());
+        return false;
+    }
+    m_boundary.report(QStringLiteral("Moved the settings file that was not used to %1 before replacing it")
+                          .arg(QDir::toNativeSeparators(std::get<QString>(moved))));
+    return true;
 }
 
 } // namespace QuilletKit

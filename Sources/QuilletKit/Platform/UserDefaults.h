@@ -28,9 +28,17 @@ public:
 // once when made; every change replaces the whole file, merged over what the file holds by then, so that a setting
 // edited in the file meanwhile is kept. A change the disk refuses is reported and kept in memory: it reads back,
 // the file keeps its previous settings, and the next write that succeeds carries it too.
+//
+// The file is read as the state file is: never waited on, only a regular file (a link is followed to it) and only
+// up to a size limit. What is at the path and not used (a FIFO, a device, a file too large, unreadable or holding
+// no JSON object) leaves every setting at its default, and is moved aside ("<file>.bak-<UTC time>") right before
+// the first change would replace it: nothing the user wrote there is ever lost to a rewrite. When made, it
+// removes the stale temporaries a killed save left beside the file.
 class JsonFileUserDefaults final : public UserDefaults
 {
 public:
+    static constexpr qint64 maximumFileSize = 1024 * 1024;
+
     explicit JsonFileUserDefaults(const QString &filePath);
     ~JsonFileUserDefaults() override;
 
@@ -43,6 +51,8 @@ public:
 
 private:
     void write();
+    // False, with the reason reported, when it stays where it is.
+    bool moveUnusableFileAside();
 
     Degradation::Boundary m_boundary;
     QString m_filePath;

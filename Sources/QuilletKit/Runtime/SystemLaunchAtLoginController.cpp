@@ -25,7 +25,11 @@ public:
     explicit AutostartEntryService(const QString &executablePath)
         : m_boundary(QStringLiteral("SystemLaunchAtLoginController"))
         , m_entry(ProductIdentity::bundleIdentifier, ProductIdentity::bundleDisplayName, executablePath)
-    {}
+    {
+        for (const QString &name : m_entry.removeStaleTemporaries()) {
+            m_boundary.report(QStringLiteral("Removed %1, left behind by an interrupted save").arg(name));
+        }
+    }
 
     bool currentStatus() const override { return m_entry.isRegistered(); }
 
