@@ -12,6 +12,7 @@
 #include "Concurrency/QtScheduler.h"
 #include "PlatformHost/DesktopHost.h"
 #include "PlatformHost/SimulatedDesktop.h"
+#include "XdgBaseDirectories/XdgBaseDirectories.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -25,7 +26,11 @@ Q_LOGGING_CATEGORY(lcVerrow, "Verrow", QtInfoMsg)
 
 int main(int argc, char *argv[])
 {
-    // First of all: a second copy would rewrite the state file from its own memory and erase the first one's
+    // Before any path is read: a relative XDG folder would put the lock, the names and crash capture wherever the
+    // program happens to be started, or nowhere.
+    XdgBaseDirectories::ignoreRelativeDirectories();
+
+    // Then: a second copy would rewrite the state file from its own memory and erase the first one's
     // names, so it ends before it touches the state file, the host's socket or the autostart entry. Held until
     // the process ends.
     QuilletKit::SingleInstanceLock instanceLock(QuilletKit::ProductIdentity::defaultInstanceLockPath());

@@ -12,7 +12,7 @@ CrashReporterApp::CrashReporterApp(Concurrency::Scheduler &scheduler, Concurrenc
     , m_report(std::make_unique<CrashReportSharing>(
           // The main program's folders, named after its bundle identifier, never the reporter's own.
           CrashReportFiles(CrashReportSharing::defaultReportDirectory(), CrashReportSharing::defaultStateDirectory()),
-          SupportMailComposer::create(), executor))
+          SupportMailComposer::create(scheduler), executor))
 {
     auto writers = std::make_shared<CrashWriterMonitor>(std::make_unique<SystemCrashWriterKernel>(scheduler));
     m_watcher = std::make_unique<CrashReportIncidentWatcher>(

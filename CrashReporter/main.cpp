@@ -5,6 +5,7 @@
 
 #include "Concurrency/BackgroundExecutor.h"
 #include "Concurrency/QtScheduler.h"
+#include "XdgBaseDirectories/XdgBaseDirectories.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -44,6 +45,9 @@ QuilletKit::SingleInstanceLock::Result acquireWithRetries(QuilletKit::SingleInst
 
 int main(int argc, char *argv[])
 {
+    // Started by verrow with its environment, or by hand with another: the same folders as verrow either way.
+    XdgBaseDirectories::ignoreRelativeDirectories();
+
     // Before the display is opened: a second reporter leaves without touching it. Held until the process ends.
     QuilletKit::SingleInstanceLock lock(reporterLockPath());
     switch (acquireWithRetries(lock)) {

@@ -8,7 +8,8 @@
 #include "PlatformHost/SimulatedDesktop.h"
 #include "PlatformHost/StatusBarWindow.h"
 
-#include <QDir>
+#include "XdgBaseDirectories/XdgBaseDirectories.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -82,11 +83,8 @@ DesktopHost::~DesktopHost()
 
 QString DesktopHost::scenarioFilePath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty()) {
-        base = QDir::homePath() + QStringLiteral("/.config");
-    }
-    return base + QStringLiteral("/verrow-desktop-host/scenario.json");
+    return XdgBaseDirectories::directory("XDG_CONFIG_HOME", QStringLiteral(".config")) +
+           QStringLiteral("/verrow-desktop-host/scenario.json");
 }
 
 Scenario DesktopHost::defaultScenario()

@@ -4,6 +4,7 @@
 
 #include "AtomicFile/AtomicFile.h"
 #include "Concurrency/QtScheduler.h"
+#include "XdgBaseDirectories/XdgBaseDirectories.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,11 +62,8 @@ quint32 SimulatedDesktop::randomIdentitySeed()
 
 QString SimulatedDesktop::defaultStateFolder()
 {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty()) {
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    }
-    return base + QStringLiteral("/verrow-desktop-host");
+    return XdgBaseDirectories::directory("XDG_STATE_HOME", QStringLiteral(".local/state")) +
+           QStringLiteral("/verrow-desktop-host");
 }
 
 Scenario SimulatedDesktop::scenario() const

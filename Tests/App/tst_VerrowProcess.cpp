@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -46,12 +49,15 @@ private Q_SLOTS:
     void aSettingsOrScenarioFileThatCannotBeReadDoesNotStopTheStart_data();
     void aSettingsOrScenarioFileThatCannotBeReadDoesNotStopTheStart();
     void whatKilledWritersLeftIsRemovedAtTheNextStart();
+    void relativeXdgFoldersAreIgnoredSoANameOutlivesARestart();
 
 private:
     QString dataHome() const { return m_home->filePath(QStringLiteral("data")); }
     QString configHome() const { return m_home->filePath(QStringLiteral("config")); }
     QString stateHome() const { return m_home->filePath(QStringLiteral("state")); }
     QString runtimeFolder() const { return m_home->filePath(QStringLiteral("runtime")); }
+    // Where the program is started from.
+    QString workingFolder() const { return m_home->filePath(QStringLiteral("work")); }
     QString statePath() const { return ProductIdentity::stateFilePath(dataHome()); }
     QString settingsPath() const
     {
@@ -64,9 +70,13 @@ private:
     }
     QString lockPath() const { return ProductIdentity::instanceLockPath(dataHome()); }
 
-    std::unique_ptr<QProcess> start();
-    // Whether the program's desktop host answers on its control socket, as scripts/host-control asks it.
-    bool answers();
+    // With `changes` over the temporary folders.
+    std::unique_ptr<QProcess> start(const QProcessEnvironment &changes = {});
+    // The answer of the program's desktop host to one request on its control socket, as scripts/host-control
+    // sends it; empty when it does not answer.
+    QJsonObject ask(const QJsonObject &request);
+    // Whether the host answers at all.
+    bool answers() { return ask({{QStringLiteral("command"), QStringLiteral("spaces")}})[u"ok"].toBool(); }
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QProcess> m_verrow;
@@ -76,7 +86,7 @@ void tst_VerrowProcess::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    for (const QString &folder : {dataHome(), configHome(), runtimeFolder()}) {
+    for (const QString &folder : {dataHome(), configHome(), runtimeFolder(), workingFolder()}) {
         QVERIFY(QDir().mkpath(folder));
     }
     QVERIFY(QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -93,7 +103,7 @@ void tst_VerrowProcess::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<QProcess> tst_VerrowProcess::start()
+std::unique_ptr<QProcess> tst_VerrowProcess::start(const QProcessEnvironment &changes)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -105,26 +115,28 @@ std::unique_ptr<QProcess> tst_VerrowProcess::start()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // A killed copy leaves no leak report to speak of.
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    environment.insert(changes);
     process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(workingFolder());
     process->setProgram(QStringLiteral(VERROW_EXECUTABLE));
     process->start();
     return process;
 }
 
-bool tst_VerrowProcess::answers()
+QJsonObject tst_VerrowProcess::ask(const QJsonObject &request)
 {
     QLocalSocket socket;
     socket.connectToServer(runtimeFolder() + QStringLiteral("/verrow-desktop-host"));
     if (!socket.waitForConnected(1000)) {
-        return false;
+        return {};
     }
-    socket.write("{\"command\":\"spaces\"}\n");
+    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(processTimeout)) {
-            return false;
+            return {};
         }
     }
-    return socket.readLine().contains("\"ok\":true");
+    return QJsonDocument::fromJson(socket.readLine()).object();
 }
 
 void tst_VerrowProcess::aSecondCopyEndsWithoutTouchingAnything()
@@ -287,6 +299,72 @@ void tst_VerrowProcess::whatKilledWritersLeftIsRemovedAtTheNextStart()
     }
     QCOMPARE(readFile(elsewhere), QByteArray("theirs"));
     QCOMPARE(readFile(settingsPath()), QByteArray(R"({"menuBarPreviewEnabled": false})"));
+}
+
+// A relative XDG folder is not one: the program takes the default under the home folder instead, so that names are
+// neither kept in memory only nor put wherever it was started from. A person renames a desktop on the display
+// through the host, as scripts/host-control does, and finds the name again after a restart.
+void tst_VerrowProcess::relativeXdgFoldersAreIgnoredSoANameOutlivesARestart()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        QSKIP("Typing into a label needs an X display: ctest gives this test a virtual one");
+    }
+    QProcessEnvironment relative;
+    relative.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        relative.insert(QLatin1String(variable), QStringLiteral("relative"));
+    }
+    const auto command = [](const QString &name, QJsonObject arguments = {}) {
+        arguments.insert(QStringLiteral("command"), name);
+        return arguments;
+    };
+    // The texts of the widgets named `objectName` in the program's windows, and the centre of the leftmost.
+    const auto widgets = [&](const QString &objectName, QPointF *leftmost = nullptr) {
+        QStringList texts;
+        const QJsonArray windows = ask(command(QStringLiteral("windows")))[u"windows"].toArray();
+        for (const QJsonValue &window : windows) {
+            for (const QJsonValue &widget : window[u"widgets"].toArray()) {
+                if (widget[u"objectName"] != objectName) {
+                    continue;
+                }
+                texts << widget[u"text"].toString();
+                const QJsonArray frame = widget[u"geometry"].toArray();
+                const QPointF centre(frame[0].toDouble() + frame[2].toDouble() / 2,
+                                     frame[1].toDouble() + frame[3].toDouble() / 2);
+                if (leftmost && (leftmost->isNull() || centre.x() < leftmost->x())) {
+                    *leftmost = centre;
+                }
+            }
+        }
+        return texts;
+    };
+
+    m_verrow = start(relative);
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), processTimeout);
+    ask(command(QStringLiteral("open-mission-control")));
+    QPointF toggle;
+    QTRY_VERIFY_WITH_TIMEOUT(!widgets(QStringLiteral("overlay-rename"), &toggle).isEmpty(), processTimeout);
+    ask(command(QStringLiteral("click"), {{QStringLiteral("x"), toggle.x()}, {QStringLiteral("y"), toggle.y()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!widgets(QStringLiteral("overlay-name-field")).isEmpty(), processTimeout);
+    ask(command(QStringLiteral("type"), {{QStringLiteral("text"), QStringLiteral("Mail")}}));
+    ask(command(QStringLiteral("key"), {{QStringLiteral("name"), QStringLiteral("Return")}}));
+    const QString names = ProductIdentity::stateFilePath(m_home->filePath(QStringLiteral(".local/share")));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(names).contains(R"("customName":"Mail")"), processTimeout);
+    m_verrow->terminate();
+    QVERIFY(m_verrow->waitForFinished(processTimeout));
+    QCOMPARE(m_verrow->exitCode(), 0);
+    const QString errors = QString::fromUtf8(m_verrow->readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("Ignoring XDG_DATA_HOME=\"relative\"")), qPrintable(errors));
+
+    m_verrow = start(relative);
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), processTimeout);
+    ask(command(QStringLiteral("open-mission-control")));
+    QTRY_VERIFY_WITH_TIMEOUT(widgets(QStringLiteral("overlay-name")).contains(QStringLiteral("Mail")), processTimeout);
+    // The lock against a second copy is found in the same place.
+    std::unique_ptr<QProcess> second = start(relative);
+    QVERIFY(second->waitForFinished(processTimeout));
+    QVERIFY(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("Verrow is already running")));
+    QCOMPARE(entries(workingFolder()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_VerrowProcess)

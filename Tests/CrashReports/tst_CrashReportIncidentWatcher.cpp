@@ -2,6 +2,7 @@
 #include "QuilletKit/CrashReports/CrashReportSharing.h"
 #include "QuilletKit/CrashReports/CrashReportWindowController.h"
 #include "QuilletKit/CrashReports/CrashReporterApplication.h"
+#include "QuilletKit/CrashReports/SystemMailSharingService.h"
 
 #include "CrashReportFixtures.h"
 #include "ScriptedWriterKernel.h"
@@ -63,7 +64,7 @@ struct Reporter
         report = std::make_unique<CrashReportSharing>(CrashReportFiles(captures + QStringLiteral("/Reviewed"),
                                                                        root.filePath(QStringLiteral("CrashSharing")),
                                                                        std::nullopt, root.path()),
-                                                      SupportMailComposer::create(), executor);
+                                                      SupportMailComposer::create(scheduler), executor);
         watcher = std::make_unique<CrashReportIncidentWatcher>(
             *report,
             CrashCaptureFiles(captures, std::make_shared<CrashWriterMonitor>(std::move(scripted)), fakeProjection()),
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void anUnreadableCaptureHidesNoLaterCrash();
     void theWindowSharesTheReportAndClosesOnceTheDraftIsPrepared();
     void aFailedDraftIsShownAboveTheNoticeAndCanBeTriedAgain();
+    void aMailProgramThatKeepsRunningHasTheDraftOnceTheWaitIsOver();
 };
 
 void tst_CrashReportIncidentWatcher::initTestCase()
@@ -396,6 +398,32 @@ void tst_CrashReportIncidentWatcher::aFailedDraftIsShownAboveTheNoticeAndCanBeTr
     const QStringList shown = shownTexts(window);
     QVERIFY2(shown.contains(CrashReportSharing::mailFailedSentence), qPrintable(shown.join(u'|')));
     QCOMPARE(reporter.quits(), 0);
+}
+
+// An `xdg-email` that started the mail program in the foreground returns only when the user closes it: the window
+// must not wait for that.
+void tst_CrashReportIncidentWatcher::aMailProgramThatKeepsRunningHasTheDraftOnceTheWaitIsOver()
+{
+    StubXdgEmail xdgEmail(StubXdgEmail::neverReturns);
+    Reporter reporter;
+    reporter.addWriter(100, false, goodCapture);
+    reporter.watcher->start();
+    reporter.scheduler.runUntilIdle();
+    QPointer<QWidget> window = reporter.windows().front()->window();
+    auto *button = window->findChild<QPushButton *>(QStringLiteral("crashReport.emailSupport"));
+
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
+    reporter.scheduler.advanceBy(SystemMailSharingService::handOverWait - std::chrono::milliseconds(1));
+    QCOMPARE(reporter.windows().size(), std::size_t(1));
+    QVERIFY(!button->isEnabled());
+
+    reporter.scheduler.advanceBy(std::chrono::milliseconds(1));
+    QTRY_VERIFY_WITH_TIMEOUT(reporter.windows().empty(), 10000);
+    QCOMPARE(reporter.quits(), 1);
+    // Recorded as shared, so that it is not offered again.
+    QCOMPARE(QDir(reporter.root.filePath(QStringLiteral("CrashSharing"))).entryList(QDir::Files).size(), 1);
+    QCOMPARE(::kill(xdgEmail.pid(), 0), 0);
 }
 
 QTEST_MAIN(tst_CrashReportIncidentWatcher)

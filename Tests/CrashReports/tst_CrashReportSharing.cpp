@@ -355,7 +355,7 @@ void tst_CrashReportSharing::sharesThroughXdgEmail()
     StubXdgEmail xdgEmail(exitCode);
     const QByteArray stored = taggedReport(QStringLiteral("first"));
     writeReport(QStringLiteral("Verrow-1-AAAA.json"), stored);
-    const auto sharing = model(SupportMailComposer::create());
+    const auto sharing = model(SupportMailComposer::create(*m_scheduler));
     search(*sharing);
     QSignalSpy changes(sharing.get(), &CrashReportSharing::stateChanged);
 

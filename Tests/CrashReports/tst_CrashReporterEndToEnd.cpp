@@ -23,16 +23,20 @@ namespace {
 
 const QString windowTitle = QStringLiteral("^Share Crash Report$");
 
-// Records each run's arguments and a copy of its attachment, numbered from 0, and exits as a mail program would.
+// Records each run's arguments and a copy of its attachment, numbered from 0, and exits as a mail program would;
+// while a file "keeps-running" lies beside it, it records its process identifier and goes on running instead, as
+// one that started the mail program in the foreground does until the user closes it.
 const QByteArray stubXdgEmail = R"sh(#!/bin/sh
 folder="$(dirname "$0")"
 run=$(ls "$folder" | grep -c '^arguments-')
-for argument in "$@"; do printf '%s\0' "$argument"; done > "$folder/arguments-$run"
 previous=
 for argument in "$@"; do
     if [ "$previous" = "--attach" ]; then cp "$argument" "$folder/attachment-$run"; fi
     previous="$argument"
 done
+if [ -e "$folder/keeps-running" ]; then echo $$ > "$folder/pid-$run"; fi
+for argument in "$@"; do printf '%s\0' "$argument"; done > "$folder/arguments-$run"
+if [ -e "$folder/keeps-running" ]; then exec sleep infinity; fi
 )sh";
 
 // Whether the process holds a flock, as the kernel lists it: "1: FLOCK  ADVISORY  WRITE <pid> …".
@@ -90,6 +94,7 @@ private Q_SLOTS:
     void anEndWithoutACrashLeavesNoReport_data();
     void anEndWithoutACrashLeavesNoReport();
     void anUnreadableCaptureBesideACrashHidesNothing();
+    void aMailProgramThatKeepsRunningHoldsNeitherTheWindowNorTheReporter();
 
 private:
     // Presses Return in `window` until the stand-in mail program has run for the `run`th time.
@@ -166,10 +171,18 @@ void tst_CrashReporterEndToEnd::init()
 
 void tst_CrashReporterEndToEnd::cleanup()
 {
-    // A reporter a failed test left behind must not outlive it.
+    // A reporter a failed test left behind must not outlive it, nor a stand-in mail program that keeps running,
+    // which this test adopts once the reporter has gone.
     while (const pid_t reporter = runningReporter()) {
         ::kill(reporter, SIGKILL);
         ::waitpid(reporter, nullptr, 0);
+    }
+    for (const QFileInfo &file : QDir(m_stub->path()).entryInfoList({QStringLiteral("pid-*")}, QDir::Files)) {
+        QFile pidFile(file.filePath());
+        const pid_t mail = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toInt()) : 0;
+        if (mail > 0 && ::kill(mail, SIGKILL) == 0) {
+            ::waitpid(mail, nullptr, 0);
+        }
     }
 }
 
@@ -369,6 +382,36 @@ void tst_CrashReporterEndToEnd::anUnreadableCaptureBesideACrashHidesNothing()
     QCOMPARE(waitForExit(reporter), 0);
     QCOMPARE(QDir(captureDirectory() + QStringLiteral("/Reviewed")).entryList(QDir::Files).size(), 1);
     QVERIFY(QFileInfo::exists(capture.fileName()));
+}
+
+// The mail program keeps xdg-email running: after a few seconds the draft counts as handed over, the window closes
+// and the reporter ends, leaving the mail program running for the user.
+void tst_CrashReporterEndToEnd::aMailProgramThatKeepsRunningHoldsNeitherTheWindowNorTheReporter()
+{
+    QFile keepsRunning(stubFile(QStringLiteral("keeps-running")));
+    QVERIFY(keepsRunning.open(QIODevice::WriteOnly));
+    keepsRunning.close();
+    QProcess verrow;
+    startVerrow(verrow);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const pid_t reporter = runningReporter();
+    QCOMPARE(::kill(pid_t(verrow.processId()), SIGSEGV), 0);
+    QVERIFY(verrow.waitForFinished(30000));
+
+    QTRY_COMPARE_WITH_TIMEOUT(windowsShown().size(), 1, 30000);
+    shareFrom(windowsShown().first(), 0);
+    QFile pidFile(stubFile(QStringLiteral("pid-0")));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t mail = pid_t(pidFile.readAll().trimmed().toInt());
+
+    QCOMPARE(waitForExit(reporter), 0);
+    QVERIFY(windowsShown().isEmpty());
+    QCOMPARE(entriesOf(m_home->filePath(QStringLiteral("data/com.harbrook.verrow/CrashSharing"))).size(), 1);
+    // Still running, now this test's to reap.
+    QCOMPARE(::kill(mail, 0), 0);
+    QCOMPARE(::waitpid(mail, nullptr, WNOHANG), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CrashReporterEndToEnd)

@@ -1,6 +1,10 @@
 #include "StubXdgEmail.h"
 
 #include "QuilletKit/CrashReports/SupportMailComposer.h"
+#include "QuilletKit/CrashReports/SystemCrashWriterKernel.h"
+#include "QuilletKit/CrashReports/SystemMailSharingService.h"
+
+#include "Support/VirtualScheduler.h"
 
 #include <QtTest>
 
@@ -18,6 +22,12 @@ struct Results
     }
 };
 
+// Whether `pid` runs: neither gone nor ended and waiting to be reaped.
+bool runs(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 && !SystemCrashWriterKernel::isZombie(pid);
+}
+
 } // namespace
 
 class tst_SupportMailComposer : public QObject
@@ -30,6 +40,7 @@ private Q_SLOTS:
     void nextSessionSharesTrackersAndService();
     void runsXdgEmail_data();
     void runsXdgEmail();
+    void aMailProgramLeftRunningIsReapedWhenItEnds();
     void cannotPerformWithoutXdgEmail();
 };
 
@@ -106,9 +117,12 @@ void tst_SupportMailComposer::runsXdgEmail_data()
 
     QTest::newRow("exit 0: handed off") << 0 << SupportMailResult::handedOff;
     QTest::newRow("exit 1: failed") << 1 << SupportMailResult::failed;
+    QTest::newRow("still running after the wait: handed off")
+        << StubXdgEmail::neverReturns << SupportMailResult::handedOff;
 }
 
-// The real road: `xdg-email` runs with the draft as separate arguments, and its exit status decides.
+// The real road: `xdg-email` runs with the draft as separate arguments, and its exit status decides, unless it is
+// still running once the wait is over.
 void tst_SupportMailComposer::runsXdgEmail()
 {
     QFETCH(int, exitCode);
@@ -116,10 +130,21 @@ void tst_SupportMailComposer::runsXdgEmail()
     StubXdgEmail xdgEmail(exitCode);
     // A name a shell would misread stays one argument.
     const QString attachment = QStringLiteral("/tmp/it's $(here)/Verrow-crash.json");
-    const auto composer = SupportMailComposer::create();
+    TestSupport::VirtualScheduler scheduler;
+    const auto composer = SupportMailComposer::create(scheduler);
     Results results;
 
     QVERIFY(composer->compose(attachment, results.completion()));
+    QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
+    const pid_t pid = xdgEmail.pid();
+    if (exitCode == StubXdgEmail::neverReturns) {
+        scheduler.advanceBy(SystemMailSharingService::handOverWait - std::chrono::milliseconds(1));
+        QVERIFY(results.received.isEmpty());
+        QVERIFY(composer->isBusy());
+        scheduler.advanceBy(std::chrono::milliseconds(1));
+        // Left running: the user is writing the mail.
+        QVERIFY(runs(pid));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(results.received.size(), 1, 10000);
 
     QCOMPARE(results.received.first(), expected);
@@ -128,13 +153,44 @@ void tst_SupportMailComposer::runsXdgEmail()
                           QStringLiteral("--body"), QStringLiteral("You can add any details here:\n\n\n\n"),
                           QStringLiteral("--attach"), attachment, QStringLiteral("support@harbrook.example")}));
     QVERIFY(!composer->isBusy());
+    // The outcome is told once: neither the end of the wait nor a later exit changes it. Once the process is
+    // reaped, what its end would tell is already queued.
+    scheduler.advanceBy(SystemMailSharingService::handOverWait);
+    xdgEmail.end();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(results.received.size(), 1);
+}
+
+// A mail program still running when its session is gone is neither killed nor left a zombie once it ends: the
+// service the session was made from reaps it.
+void tst_SupportMailComposer::aMailProgramLeftRunningIsReapedWhenItEnds()
+{
+    StubXdgEmail xdgEmail(StubXdgEmail::neverReturns);
+    TestSupport::VirtualScheduler scheduler;
+    const auto composer = SupportMailComposer::create(scheduler);
+    auto session = composer->nextSession();
+    Results results;
+    QVERIFY(session->compose(QStringLiteral("/tmp/a/Verrow-crash.json"), results.completion()));
+    QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
+    const pid_t pid = xdgEmail.pid();
+    scheduler.advanceBy(SystemMailSharingService::handOverWait);
+    QCOMPARE(results.received, QList{SupportMailResult::handedOff});
+
+    session.reset();
+    QVERIFY(runs(pid));
+
+    // A zombie would keep its entry.
+    xdgEmail.end();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
 }
 
 void tst_SupportMailComposer::cannotPerformWithoutXdgEmail()
 {
     StubXdgEmail xdgEmail(0);
     xdgEmail.hide();
-    const auto composer = SupportMailComposer::create();
+    TestSupport::VirtualScheduler scheduler;
+    const auto composer = SupportMailComposer::create(scheduler);
     Results results;
 
     QVERIFY(!composer->compose(QStringLiteral("/tmp/a/Verrow-crash.json"), results.completion()));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/run's ways to end, over a stand-in verrow, a stand-in build and a stand-in virtual display: a normal end, a
 # refused second start (another verrow and its crash reporter hold their locks for good), an exit status, and a crash
-# whose reporter the display waits for. Each run must end by itself: a hang is caught by the bound around it.
+# whose reporter the display waits for; and the folders it names when the XDG ones are relative. Each run must end by itself: a hang is caught by the bound around it.
 set -uo pipefail
 
 run_script="$1"
@@ -98,8 +98,22 @@ while flock -n "$work/runtime/com.harbrook.verrow/verrow-crash-reporter.lock" tr
 done
 check second 0 'display stopped' no
 
+# Relative XDG folders are no folders: the script names, and watches, the default ones under the home, as verrow
+# uses them.
+: >"$work/log"
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" HOME="$work/home" XDG_RUNTIME_DIR=runtime \
+    XDG_DATA_HOME=data XDG_CONFIG_HOME=config VERROW_TEST_MODE=second VERROW_TEST_LOG="$work/log" \
+    timeout 60 "$work/root/scripts/run" </dev/null >/dev/null 2>"$work/stderr")
+missing=""
+for line in "XDG_RUNTIME_DIR=/tmp/runtime-$(id -un) scripts/host-control" \
+    "desktop names and colours: $work/home/.local/share/com.harbrook.verrow/quillet.json" \
+    "settings: $work/home/.config/com.harbrook.verrow/com.harbrook.verrow.json"; do
+    grep -qF "$line" "$work/stderr" || missing+=" \"$line\""
+done
+[[ -z "$missing" ]] || fail "relative folders: missing$missing in: $(cat "$work/stderr")"
+
 if ((failures > 0)); then
-    echo "$((4 - failures < 0 ? 0 : 4 - failures)) passed, $failures failed"
+    echo "$((5 - failures < 0 ? 0 : 5 - failures)) passed, $failures failed"
     exit 1
 fi
-echo "4 passed, 0 failed"
+echo "5 passed, 0 failed"

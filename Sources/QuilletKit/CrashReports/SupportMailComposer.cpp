@@ -18,9 +18,9 @@ SupportMailComposer::~SupportMailComposer()
     }
 }
 
-std::unique_ptr<SupportMailComposer> SupportMailComposer::create()
+std::unique_ptr<SupportMailComposer> SupportMailComposer::create(Concurrency::Scheduler &scheduler)
 {
-    return std::make_unique<SupportMailComposer>(std::make_shared<SystemMailSharingService>());
+    return std::make_unique<SupportMailComposer>(std::make_shared<SystemMailSharingService>(scheduler));
 }
 
 std::unique_ptr<SupportMailComposer> SupportMailComposer::create_null(bool available)

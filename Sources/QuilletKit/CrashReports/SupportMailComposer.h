@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace Concurrency {
+class Scheduler;
+}
+
 namespace QuilletKit {
 
 enum class SupportMailResult {
@@ -53,8 +57,9 @@ public:
     SupportMailComposer(const SupportMailComposer &) = delete;
     SupportMailComposer &operator=(const SupportMailComposer &) = delete;
 
-    // Over the desktop's mail program (`xdg-email`).
-    static std::unique_ptr<SupportMailComposer> create();
+    // Over the desktop's mail program (`xdg-email`), whose wait runs on `scheduler`; it must outlive the composer
+    // and every later session.
+    static std::unique_ptr<SupportMailComposer> create(Concurrency::Scheduler &scheduler);
     // Over an in-memory service that can or cannot take a draft; drafts finish only through
     // simulate_completion().
     static std::unique_ptr<SupportMailComposer> create_null(bool available);

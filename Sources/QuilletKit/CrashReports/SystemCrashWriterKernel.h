@@ -15,7 +15,7 @@ namespace QuilletKit {
 
 // Watches writer processes of this user with a process file descriptor (pidfd): it becomes readable once the
 // process has ended, zombie or reaped. Where the kernel refuses pidfds, the watch falls back to testing the
-// process once a second on the given scheduler.
+// process once a second on the given scheduler. The mail service watches its own children through it too.
 class SystemCrashWriterKernel final
     : public QObject
     , public CrashWriterKernel

@@ -1,19 +1,83 @@
 #include "QuilletKit/CrashReports/SystemMailSharingService.h"
 
-#include <QProcess>
+#include "QuilletKit/CrashReports/SystemCrashWriterKernel.h"
+
+#include <QFile>
+#include <QPointer>
 #include <QStandardPaths>
+
+#include <cstring>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace QuilletKit {
 
-SystemMailSharingService::SystemMailSharingService(QObject *parent)
+namespace {
+
+// Starts `path` with `arguments` (no shell), reading nothing and writing only its errors, with the signal
+// dispositions and mask of a fresh program. 0 with the process in `pid`, or an error number.
+int spawn(const QString &path, const QStringList &arguments, pid_t &pid)
+{
+    std::vector<QByteArray> encoded{QFile::encodeName(path)};
+    for (const QString &argument : arguments) {
+        encoded.push_back(argument.toUtf8());
+    }
+    std::vector<char *> argv;
+    for (QByteArray &argument : encoded) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    ::sigemptyset(&signals);
+    ::posix_spawnattr_setsigmask(&attributes, &signals);
+    ::sigfillset(&signals);
+    ::posix_spawnattr_setsigdefault(&attributes, &signals);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int error = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
+// Collects the ended child `pid`: whether it exited with status 0.
+bool reapSucceeded(pid_t pid)
+{
+    siginfo_t info = {};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG) == 0 && info.si_pid == pid &&
+           info.si_code == CLD_EXITED && info.si_status == 0;
+}
+
+} // namespace
+
+SystemMailSharingService::SystemMailSharingService(Concurrency::Scheduler &scheduler, QObject *parent)
     : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_exits(std::make_shared<SystemCrashWriterKernel>(scheduler))
+    , m_boundary(QStringLiteral("SystemMailSharingService"))
+{}
+
+SystemMailSharingService::SystemMailSharingService(Concurrency::Scheduler &scheduler,
+                                                   std::shared_ptr<SystemCrashWriterKernel> exits)
+    : m_scheduler(scheduler)
+    , m_exits(std::move(exits))
+    , m_boundary(QStringLiteral("SystemMailSharingService"))
 {}
 
 SystemMailSharingService::~SystemMailSharingService()
 {
-    if (m_process) {
-        m_process->disconnect(this);
-    }
+    m_handOver.cancel();
 }
 
 bool SystemMailSharingService::canPerform(const MailSharingItems &) const
@@ -30,37 +94,36 @@ void SystemMailSharingService::perform(const MailSharingItems &items)
     arguments << QStringLiteral("--body") << items.body << QStringLiteral("--attach") << items.attachmentPath;
     arguments << recipients().value_or(QStringList());
 
-    auto *process = new QProcess(this);
-    m_process = process;
-    process->setProgram(QStandardPaths::findExecutable(program));
-    process->setArguments(arguments);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Queued, so that the delegate never runs inside the process's own signal (it may drop this service).
-    connect(
-        process, &QProcess::finished, this,
-        [this, process](int exitCode, QProcess::ExitStatus status) {
-            if (process == m_process) {
-                finish(status == QProcess::NormalExit && exitCode == 0);
-            }
-        },
-        Qt::QueuedConnection);
-    connect(
-        process, &QProcess::errorOccurred, this,
-        [this, process](QProcess::ProcessError error) {
-            if (process == m_process && error == QProcess::FailedToStart) {
-                finish(false);
-            }
-        },
-        Qt::QueuedConnection);
-    process->start();
+    const quint64 draft = ++m_drafts;
+    m_pending = draft;
+    const QString path = QStandardPaths::findExecutable(program);
+    pid_t pid = 0;
+    const int error = spawn(path, arguments, pid);
+    // Queued, so that the delegate never runs inside perform() or an exit watch (it may drop this service).
+    const auto finishLater = [service = QPointer<SystemMailSharingService>(this), draft](bool shared) {
+        if (service) {
+            QMetaObject::invokeMethod(
+                service, [service, draft, shared] { service->finish(draft, shared); }, Qt::QueuedConnection);
+        }
+    };
+    if (error != 0) {
+        m_boundary.report(
+            QStringLiteral("Cannot start %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        finishLater(false);
+        return;
+    }
+    // Reaped whenever it ends, also once the draft counts as handed over or this service is gone.
+    m_exits->observeExit(pid, [finishLater, pid] { finishLater(reapSucceeded(pid)); });
+    m_handOver = m_scheduler.after(handOverWait, [this, draft] { finish(draft, true); });
 }
 
-void SystemMailSharingService::finish(bool shared)
+void SystemMailSharingService::finish(quint64 draft, bool shared)
 {
-    m_process->deleteLater();
-    m_process = nullptr;
+    if (m_pending != draft) {
+        return;
+    }
+    m_pending = 0;
+    m_handOver.cancel();
     if (MailSharingDelegate *listener = delegate()) {
         if (shared) {
             listener->sharingServiceDidShareItems(*this);
@@ -72,7 +135,7 @@ void SystemMailSharingService::finish(bool shared)
 
 std::shared_ptr<MailSharingService> SystemMailSharingService::makeSessionService()
 {
-    return std::make_shared<SystemMailSharingService>();
+    return std::shared_ptr<SystemMailSharingService>(new SystemMailSharingService(m_scheduler, m_exits));
 }
 
 } // namespace QuilletKit
