@@ -6,6 +6,7 @@
 #include "QuilletKit/System/SystemWorkspaceAPI.h"
 
 #include "Corvane/BrowserLauncher.h"
+#include "Corvane/ElidedLabel.h"
 #include "PlatformHost/Scenario.h"
 
 #include <QGuiApplication>
@@ -53,7 +54,14 @@ void tst_PopoverAboutPage::showsTheProductAndOpensItsLinks()
     QCOMPARE(page.width(), 340);
     QVERIFY(host.isListed(QStringLiteral("About"), QStringLiteral("text")));
     QVERIFY(host.isListed(QStringLiteral("Verrow"), QStringLiteral("text")));
-    QVERIFY(host.isListed(u"Version 1.2.4 \u00B7 Designed by Harbrook"_qs, QStringLiteral("text")));
+    // The version line, whole or cut with "…" where the popover is too narrow for it, shows as it is listed and
+    // holds the whole line as its tool tip.
+    const auto *version = page.findChild<Corvane::ElidedLabel *>(QStringLiteral("aboutVersionLine"));
+    QVERIFY(version);
+    QCOMPARE(version->toolTip(), u"Version 1.2.4 \u00B7 Designed by Harbrook"_qs);
+    QVERIFY(version->text() == version->toolTip() ||
+            (version->text().endsWith(QChar(0x2026)) && version->toolTip().startsWith(version->text().chopped(1))));
+    QVERIFY(host.isListed(version->text(), QStringLiteral("text")));
     QCOMPARE(page.page()->browser(), &browser);
     // The product's own icon, 40 by 40, before the name.
     const QList<QLabel *> labels = page.findChildren<QLabel *>();
