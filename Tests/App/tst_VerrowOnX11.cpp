@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -97,6 +99,8 @@ private:
     // Names the first desktop in the menu bar's popover, as a person does: the item, the row's pencil, the name,
     // Return, then Escape to close the popover.
     void renameFirstDesktopInThePopover(const QString &name);
+    // The first widget of the program's windows (not the host's) that `matches`.
+    std::optional<QJsonObject> listedWidget(const std::function<bool(const QJsonObject &)> &matches);
     // The pixels of `area` once they stop changing: painting and outlining take a few turns of the program's loop.
     QImage settledPixels(const QRect &area);
 
@@ -128,6 +132,12 @@ void tst_VerrowOnX11::init()
 void tst_VerrowOnX11::cleanup()
 {
     stop();
+    if (QTest::currentTestFailed()) {
+        QFile log(m_home->filePath(QStringLiteral("verrow.log")));
+        if (log.open(QIODevice::ReadOnly)) {
+            qWarning().noquote() << "verrow's log:\n" << QString::fromUtf8(log.readAll().right(20000));
+        }
+    }
     m_home.reset();
 }
 
@@ -224,34 +234,43 @@ QList<QJsonObject> tst_VerrowOnX11::openMissionControl()
         return {};
     }
     QList<QJsonObject> labels;
-    for (int attempt = 0; attempt < 200 && labels.size() < 6; ++attempt) {
+    for (QDeadlineTimer deadline(processTimeout); labels.size() < 6 && !deadline.hasExpired();) {
         QTest::qWait(50);
         labels = labelWindows();
     }
     return labels;
 }
 
-void tst_VerrowOnX11::renameFirstDesktopInThePopover(const QString &name)
+std::optional<QJsonObject> tst_VerrowOnX11::listedWidget(const std::function<bool(const QJsonObject &)> &matches)
 {
-    const QJsonArray items = ask(QStringLiteral("status-items")).value(QStringLiteral("statusItems")).toArray();
-    QVERIFY(!items.isEmpty());
-    click(rectFrom(items.first()[QStringLiteral("geometry")]).center());
-    std::optional<QRect> pencil;
-    for (int attempt = 0; attempt < 200 && !pencil; ++attempt) {
-        QTest::qWait(50);
-        const QJsonArray windows = ask(QStringLiteral("windows")).value(QStringLiteral("windows")).toArray();
-        for (const QJsonValue &window : windows) {
-            for (const QJsonValue &widget : window[QStringLiteral("widgets")].toArray()) {
-                if (!pencil &&
-                    widget[QStringLiteral("objectName")].toString().startsWith(QLatin1String("desktop-name-editor-"))) {
-                    pencil = rectFrom(widget[QStringLiteral("geometry")]);
-                }
+    const QJsonArray windows = ask(QStringLiteral("windows")).value(QStringLiteral("windows")).toArray();
+    for (const QJsonValue &window : windows) {
+        if (window[QStringLiteral("host")].toBool()) {
+            continue;
+        }
+        for (const QJsonValue &widget : window[QStringLiteral("widgets")].toArray()) {
+            if (matches(widget.toObject())) {
+                return widget.toObject();
             }
         }
     }
-    QVERIFY2(pencil, "the popover shows the desktops");
-    click(pencil->center());
-    QTest::qWait(200);
+    return std::nullopt;
+}
+
+void tst_VerrowOnX11::renameFirstDesktopInThePopover(const QString &name)
+{
+    const auto isPencil = [](const QJsonObject &widget) {
+        return widget[QStringLiteral("objectName")].toString().startsWith(QLatin1String("desktop-name-editor-"));
+    };
+    const auto isField = [](const QJsonObject &widget) {
+        return widget[QStringLiteral("className")].toString() == QLatin1String("QLineEdit");
+    };
+    const QJsonArray items = ask(QStringLiteral("status-items")).value(QStringLiteral("statusItems")).toArray();
+    QVERIFY(!items.isEmpty());
+    click(rectFrom(items.first()[QStringLiteral("geometry")]).center());
+    QTRY_VERIFY_WITH_TIMEOUT(listedWidget(isPencil), processTimeout);
+    click(rectFrom((*listedWidget(isPencil))[QStringLiteral("geometry")]).center());
+    QTRY_VERIFY_WITH_TIMEOUT(listedWidget(isField), processTimeout);
     // The field holds the current name, at most 20 characters.
     for (int stroke = 0; stroke < 24; ++stroke) {
         press(QStringLiteral("Delete"));
@@ -262,9 +281,9 @@ void tst_VerrowOnX11::renameFirstDesktopInThePopover(const QString &name)
                     .toBool());
     }
     press(QStringLiteral("Return"));
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(!listedWidget(isField), processTimeout);
     press(QStringLiteral("Escape"));
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(!listedWidget(isPencil), processTimeout);
 }
 
 QImage tst_VerrowOnX11::settledPixels(const QRect &area)
@@ -284,6 +303,9 @@ QImage tst_VerrowOnX11::settledPixels(const QRect &area)
 void tst_VerrowOnX11::everyDisplayDrawsItsLabelsAndTheControlStrip()
 {
     start();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     const QList<QJsonObject> labels = openMissionControl();
     QCOMPARE(labels.size(), 6);
     QVERIFY(rectFrom(labels.last()[QStringLiteral("geometry")]).x() > 1920);
@@ -322,12 +344,20 @@ void tst_VerrowOnX11::aLabelShowsItsNameAsAFreshStartDoes()
     QFETCH(QString, after);
 
     start();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     // Shown with its default name, then with the first name, then renamed while Mission Control is closed: the
     // label comes back in the window that showed the longer name.
     for (const QString &name : {before, after}) {
         QVERIFY(!openMissionControl().isEmpty());
         QVERIFY(ask(QStringLiteral("close-mission-control")).value(QStringLiteral("ok")).toBool());
+        // The program has seen Mission Control close once its labels are gone.
+        QTRY_VERIFY_WITH_TIMEOUT(labelWindows().isEmpty(), processTimeout);
         renameFirstDesktopInThePopover(name);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
     }
     QList<QJsonObject> labels = openMissionControl();
     QVERIFY(!labels.isEmpty());
@@ -338,6 +368,9 @@ void tst_VerrowOnX11::aLabelShowsItsNameAsAFreshStartDoes()
     // The same desktop after a fresh start: every window made anew.
     stop();
     start();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     labels = openMissionControl();
     QVERIFY(!labels.isEmpty());
     QCOMPARE(rectFrom(labels.first()[QStringLiteral("geometry")]), place);
