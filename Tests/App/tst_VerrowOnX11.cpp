@@ -1,11 +1,11 @@
+#include "Support/HostControl.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -106,7 +106,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QProcess> m_verrow;
-    std::unique_ptr<QLocalSocket> m_socket;
 };
 
 void tst_VerrowOnX11::initTestCase()
@@ -162,7 +161,6 @@ void tst_VerrowOnX11::start()
 
 void tst_VerrowOnX11::stop()
 {
-    m_socket.reset();
     if (m_verrow && m_verrow->state() != QProcess::NotRunning) {
         m_verrow->terminate();
         if (!m_verrow->waitForFinished(processTimeout)) {
@@ -175,22 +173,7 @@ void tst_VerrowOnX11::stop()
 
 QJsonObject tst_VerrowOnX11::ask(const QJsonObject &request)
 {
-    if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState) {
-        m_socket = std::make_unique<QLocalSocket>();
-        m_socket->connectToServer(runtimeFolder() + QStringLiteral("/verrow-desktop-host"));
-        if (!m_socket->waitForConnected(1000)) {
-            m_socket.reset();
-            return {};
-        }
-    }
-    m_socket->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    while (!m_socket->canReadLine()) {
-        if (!m_socket->waitForReadyRead(processTimeout)) {
-            m_socket.reset();
-            return {};
-        }
-    }
-    return QJsonDocument::fromJson(m_socket->readLine()).object();
+    return TestSupport::askHost(runtimeFolder(), request, processTimeout);
 }
 
 void tst_VerrowOnX11::click(const QPoint &point)

@@ -1,6 +1,7 @@
 #include "QuilletKit/Platform/SingleInstanceLock.h"
 #include "QuilletKit/Platform/ProductIdentity.h"
 #include "Support/FileContents.h"
+#include "Support/HostControl.h"
 #include "Support/InterruptedWrite.h"
 #include "Support/UnreadableFile.h"
 
@@ -8,9 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -125,18 +124,7 @@ std::unique_ptr<QProcess> tst_VerrowProcess::start(const QProcessEnvironment &ch
 
 QJsonObject tst_VerrowProcess::ask(const QJsonObject &request)
 {
-    QLocalSocket socket;
-    socket.connectToServer(runtimeFolder() + QStringLiteral("/verrow-desktop-host"));
-    if (!socket.waitForConnected(1000)) {
-        return {};
-    }
-    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(processTimeout)) {
-            return {};
-        }
-    }
-    return QJsonDocument::fromJson(socket.readLine()).object();
+    return TestSupport::askHost(runtimeFolder(), request, processTimeout);
 }
 
 void tst_VerrowProcess::aSecondCopyEndsWithoutTouchingAnything()
