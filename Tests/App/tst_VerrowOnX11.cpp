@@ -26,9 +26,9 @@ constexpr char scenario[] = R"({"generate": {"displays": 2, "desktopsPerDisplay"
 QRect rectFrom(const QJsonValue &value)
 {
     const QJsonArray geometry = value.toArray();
-    return geometry.size() == 4 ? QRect(geometry.at(0).toInt(), geometry.at(1).toInt(), geometry.at(2).toInt(),
-                                        geometry.at(3).toInt())
-                                : QRect();
+    return geometry.size() == 4
+               ? QRect(geometry.at(0).toInt(), geometry.at(1).toInt(), geometry.at(2).toInt(), geometry.at(3).toInt())
+               : QRect();
 }
 
 // The X server's own pixels: what a person sees there.

@@ -300,9 +300,8 @@ void tst_OverlayPanelOnX11::aReusedPanelDrawsWhatAFreshOneDraws_data()
         << "resolved-a" << "Longer Name Here" << frame << "resolved-b" << "Ab" << QRectF(100, 700, 134, 40) << false;
     QTest::newRow("another label, the same size, elsewhere")
         << "resolved-a" << "Desktop 1" << frame << "resolved-b" << "Mail" << QRectF(500, 600, 240, 40) << false;
-    QTest::newRow("another label, wider, elsewhere")
-        << "resolved-a" << "Desktop 1" << QRectF(100, 700, 134, 40) << "resolved-b" << "Mail" << QRectF(500, 600, 240, 40)
-        << false;
+    QTest::newRow("another label, wider, elsewhere") << "resolved-a" << "Desktop 1" << QRectF(100, 700, 134, 40)
+                                                     << "resolved-b" << "Mail" << QRectF(500, 600, 240, 40) << false;
 }
 
 void tst_OverlayPanelOnX11::aReusedPanelDrawsWhatAFreshOneDraws()
