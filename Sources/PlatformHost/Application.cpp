@@ -1,12 +1,14 @@
 #include "PlatformHost/Application.h"
 
 #include "PlatformHost/SimulatedDesktop.h"
+#include "PlatformHost/WindowLevels.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace PlatformHost {
 
@@ -73,6 +75,7 @@ void Application::setLevel(QWindow *window, int level)
     if (window) {
         m_records[window].level = level;
         connect(window, &QObject::destroyed, this, &Application::forget, Qt::UniqueConnection);
+        Q_EMIT orderChanged();
     }
 }
 
@@ -97,14 +100,33 @@ WindowRecord Application::record(const QWindow *window) const
     return m_records.value(window);
 }
 
+int Application::levelOf(const QWindow *window) const
+{
+    const int level = m_records.value(window).level;
+    if (level != 0 || !window) {
+        return level;
+    }
+    switch (window->type()) {
+    case Qt::Popup:
+        return WindowLevel::popUpMenu;
+    case Qt::ToolTip:
+        return WindowLevel::helpTag;
+    default:
+        return level;
+    }
+}
+
 void Application::orderFront(QWindow *window)
 {
     if (!window) {
         return;
     }
+    if (!m_order.isEmpty() && m_order.first() == window) {
+        return;
+    }
     m_order.removeAll(window);
     m_order.prepend(window);
-    window->raise();
+    Q_EMIT orderChanged();
 }
 
 void Application::orderOut(QWindow *window)
@@ -147,43 +169,36 @@ QWindow *Application::mainWindow() const
 QList<QWindow *> Application::windowsFrontToBack() const
 {
     const QList<QWindow *> all = topLevelWindows();
-    QList<std::pair<QWindow *, qsizetype>> ranked;
+    QList<std::tuple<QWindow *, int, qsizetype>> ranked;
     for (qsizetype i = 0; i < all.size(); ++i) {
         QWindow *window = all.at(i);
         if (!window->isVisible() || !isOurs(window)) {
             continue;
         }
         const qsizetype ordered = m_order.indexOf(window);
-        ranked.append({window, ordered >= 0 ? ordered : m_order.size() + (all.size() - i)});
+        ranked.append({window, levelOf(window), ordered >= 0 ? ordered : m_order.size() + (all.size() - i)});
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [this](const auto &a, const auto &b) {
-        const int levelA = m_records.value(a.first).level;
-        const int levelB = m_records.value(b.first).level;
-        return levelA != levelB ? levelA > levelB : a.second < b.second;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        const auto &[windowA, levelA, rankA] = a;
+        const auto &[windowB, levelB, rankB] = b;
+        return levelA != levelB ? levelA > levelB : rankA < rankB;
     });
     QList<QWindow *> windows;
-    for (const auto &[window, rank] : std::as_const(ranked)) {
+    for (const auto &[window, level, rank] : std::as_const(ranked)) {
         windows.append(window);
     }
     return windows;
 }
 
-QWindow *Application::windowAt(const QPointF &position, std::optional<int> minimumLevel) const
+bool Application::takesPointerAt(const QWindow *window, const QPointF &position) const
 {
-    const QPoint point(int(std::floor(position.x())), int(std::floor(position.y())));
-    for (QWindow *window : windowsFrontToBack()) {
-        const WindowRecord record = m_records.value(window);
-        if (minimumLevel && record.level < *minimumLevel) {
-            continue;
-        }
-        if (record.ignoresMouseEvents || window->flags().testFlag(Qt::WindowTransparentForInput)) {
-            continue;
-        }
-        if (window->geometry().contains(point)) {
-            return window;
-        }
+    // Help tags never take the pointer; neither does a window that lets clicks through.
+    if (!window || window->type() == Qt::ToolTip || window->flags().testFlag(Qt::WindowTransparentForInput) ||
+        m_records.value(window).ignoresMouseEvents) {
+        return false;
     }
-    return nullptr;
+    const QPoint point(int(std::floor(position.x())), int(std::floor(position.y())));
+    return window->geometry().contains(point);
 }
 
 Application::MonitorToken Application::addLocalKeyDownMonitor(LocalMonitor monitor)
@@ -229,16 +244,25 @@ void Application::resignActiveAfter(Concurrency::Duration delay)
     m_pendingResign = m_desktop.scheduler().after(delay, [this] { setActive(false); });
 }
 
-void Application::markHostWindow(QWindow *window)
+void Application::markHostWindow(QWindow *window, HostWindowLayer layer)
 {
     if (window) {
-        window->setProperty(hostWindowProperty, true);
+        window->setProperty(hostWindowProperty, int(layer));
     }
 }
 
 bool Application::isHostWindow(const QWindow *window)
 {
-    return window && window->property(hostWindowProperty).toBool();
+    return hostWindowLayer(window).has_value();
+}
+
+std::optional<HostWindowLayer> Application::hostWindowLayer(const QWindow *window)
+{
+    const QVariant layer = window ? window->property(hostWindowProperty) : QVariant();
+    if (!layer.isValid()) {
+        return std::nullopt;
+    }
+    return HostWindowLayer(layer.toInt());
 }
 
 void Application::setActive(bool active)

@@ -18,6 +18,14 @@ namespace PlatformHost {
 
 class SimulatedDesktop;
 
+// Windows the host draws itself: what they stand for in the window server's order, beside our windows.
+enum class HostWindowLayer {
+    MenuBar,
+    MissionControl,
+    // The host's own controls for a person (the control strip): above everything, taking clicks directly.
+    Controls,
+};
+
 enum class ActivationPolicy {
     Regular,
     Accessory,
@@ -45,7 +53,8 @@ struct WindowRecord
 // active application has them.
 //
 // Our windows are the process's visible top-level windows that are not the host's own (see `markHostWindow`).
-// The host orders them by level, then by the order they were brought to the front; it never shows or hides them.
+// The host orders them by level, then by the order they came to the front (ordered front, shown or raised); it
+// never shows or hides them. `WindowStack` puts them in one order with what the host draws itself.
 class Application : public QObject
 {
     Q_OBJECT
@@ -74,7 +83,9 @@ public:
     void setCollectionBehavior(QWindow *window, quint64 behavior);
     void setIgnoresMouseEvents(QWindow *window, bool ignores);
     WindowRecord record(const QWindow *window) const;
-    // Stacks the window above the others of its level (and raises it on a display server).
+    // The level the window stands at: the one it asked for, or its kind's (a pop-up menu or help tag nobody placed).
+    int levelOf(const QWindow *window) const;
+    // Stacks the window above the others of its level.
     void orderFront(QWindow *window);
     // Forgets the window's place; it is no longer key or main.
     void orderOut(QWindow *window);
@@ -86,9 +97,9 @@ public:
 
     // Our visible windows, front to back.
     QList<QWindow *> windowsFrontToBack() const;
-    // The frontmost of our windows at `position` (global coordinates) that takes the pointer, at `minimumLevel` or
-    // above.
-    QWindow *windowAt(const QPointF &position, std::optional<int> minimumLevel = std::nullopt) const;
+    // Whether the window takes the pointer at `position` (global coordinates): it is there and does not let clicks
+    // through.
+    bool takesPointerAt(const QWindow *window, const QPointF &position) const;
 
     // Handlers see every key-down our application receives, in the order they were added, before its window does;
     // a handler answering none swallows the key.
@@ -102,12 +113,15 @@ public:
     void resignActive();
     void resignActiveAfter(Concurrency::Duration delay);
 
-    // Windows the host draws for itself (Mission Control's stand-in, the control strip) are not ours.
-    static void markHostWindow(QWindow *window);
+    // Windows the host draws for itself (Mission Control's stand-in, the menu bar, the control strip) are not ours.
+    static void markHostWindow(QWindow *window, HostWindowLayer layer);
     static bool isHostWindow(const QWindow *window);
+    static std::optional<HostWindowLayer> hostWindowLayer(const QWindow *window);
 
 Q_SIGNALS:
     void activeChanged();
+    // A window's level or place in its level changed.
+    void orderChanged();
     void keyWindowChanged(QWindow *previous, QWindow *current);
     void mainWindowChanged(QWindow *previous, QWindow *current);
 

@@ -59,7 +59,7 @@ ControlStripWindow::ControlStripWindow(SimulatedDesktop &desktop, QWidget *paren
     followDesktop();
 
     winId();
-    Application::markHostWindow(windowHandle());
+    Application::markHostWindow(windowHandle(), HostWindowLayer::Controls);
     HardwareInput::leaveAlone(windowHandle());
     placeInCorner();
 }
@@ -91,11 +91,6 @@ void ControlStripWindow::switchBy(int step)
 
 void ControlStripWindow::followDesktop()
 {
-    if (m_desktop.isMissionControlOpen() && isVisible()) {
-        // Without a window manager "stays on top" means nothing: the strip is raised after Mission Control's windows
-        // have come up (queued behind their own handling of this change), so that it stays in reach.
-        QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
-    }
     m_missionControl->setChecked(m_desktop.isMissionControlOpen());
     m_trusted->setChecked(m_desktop.isProcessTrusted());
     const Scenario scenario = m_desktop.scenario();

@@ -46,28 +46,30 @@ void InputRouter::route(const Event &event)
 
 InputRouter::Target InputRouter::targetAt(const QPointF &point, QWindow **window) const
 {
-    Application &application = m_desktop.application();
-    *window = application.windowAt(point, dockLevel + 1);
-    if (*window) {
+    *window = nullptr;
+    const std::optional<WindowStack::Entry> entry = m_desktop.windowStack().entryAt(point);
+    if (!entry) {
+        return Target::Nothing;
+    }
+    switch (entry->layer) {
+    case WindowStack::Layer::OurWindow:
+    case WindowStack::Layer::HostControls:
+        *window = entry->window;
         return Target::Window;
-    }
-    if (m_desktop.dock().layout().strip.contains(point)) {
+    case WindowStack::Layer::Dock:
         return Target::Dock;
-    }
-    if (m_desktop.isMissionControlOpen()) {
+    case WindowStack::Layer::MissionControl:
         return Target::MissionControl;
-    }
-    if (m_desktop.statusBar().frame().contains(point)) {
+    case WindowStack::Layer::MenuBar:
         return Target::StatusBar;
     }
-    *window = application.windowAt(point);
-    return *window ? Target::Window : Target::Nothing;
+    return Target::Nothing;
 }
 
 void InputRouter::press(Target target, QWindow *window)
 {
     Application &application = m_desktop.application();
-    if (target == Target::StatusBar) {
+    if (target == Target::StatusBar || Application::isHostWindow(window)) {
         return;
     }
     if (target != Target::Window) {

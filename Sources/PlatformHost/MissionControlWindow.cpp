@@ -32,7 +32,7 @@ MissionControlWindow::MissionControlWindow(SimulatedDesktop &desktop, int displa
     // The paint event covers the whole window: a background fill first would only double the work.
     setAttribute(Qt::WA_OpaquePaintEvent);
     winId();
-    Application::markHostWindow(windowHandle());
+    Application::markHostWindow(windowHandle(), HostWindowLayer::MissionControl);
     connect(&desktop, &SimulatedDesktop::missionControlOpenChanged, this, &MissionControlWindow::followDesktop);
     connect(&desktop, &SimulatedDesktop::missionControlLayoutChanged, this, &MissionControlWindow::followDesktop);
     connect(&desktop, &SimulatedDesktop::screensChanged, this, &MissionControlWindow::followDesktop);
@@ -48,9 +48,8 @@ void MissionControlWindow::followDesktop()
     }
     setGeometry(flipped(scenario.displays.at(m_displayIndex).frame, m_desktop.primaryTop()).toRect());
     if (!isVisible()) {
-        // Shown, it is painted whole when the display server exposes it.
+        // Shown, it is painted whole when the display server exposes it; the window stack puts it in its place.
         show();
-        raise();
         activateWindow();
         return;
     }

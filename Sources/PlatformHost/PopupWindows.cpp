@@ -48,4 +48,18 @@ bool takePressOutside(const Event &press, const QWindow *target)
     return stillOpen || watch.closedWithoutReplay;
 }
 
+void closeAll()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        return;
+    }
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) {
+            // It would not close; the next press outside it still goes to it first.
+            return;
+        }
+    }
+}
+
 } // namespace PlatformHost::PopupWindows

@@ -15,6 +15,9 @@ namespace PopupWindows {
 // pop-up.
 bool takePressOutside(const Event &press, const QWindow *target);
 
+// Closes every open pop-up, innermost first: something else took the pointer and the keyboard.
+void closeAll();
+
 } // namespace PopupWindows
 
 } // namespace PlatformHost

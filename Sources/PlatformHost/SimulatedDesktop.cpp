@@ -1,6 +1,8 @@
 #include "PlatformHost/SimulatedDesktop.h"
 
 #include "PlatformHost/Geometry.h"
+#include "PlatformHost/PopupWindows.h"
+#include "PlatformHost/WindowLevels.h"
 
 #include "AtomicFile/AtomicFile.h"
 #include "Concurrency/QtScheduler.h"
@@ -164,6 +166,9 @@ void SimulatedDesktop::openMissionControl()
         }
         rebuildMissionControl();
     }
+    // Mission Control takes the pointer and the keyboard from every application: our open pop-up closes, as it does
+    // when a press lands outside it, and holds nothing under Mission Control.
+    PopupWindows::closeAll();
     Q_EMIT missionControlOpenChanged();
     Q_EMIT runningApplicationsChanged();
     m_workspace.notificationCenter().post(Workspace::launchNotification(launcher));
@@ -516,13 +521,15 @@ AttributeAnswer SimulatedDesktop::readAttributeNames(const Element &element) con
 
 AttributeAnswer SimulatedDesktop::elementAtPosition(const Element &application, const QPointF &point) const
 {
-    // Hit testing follows the windows' stacking: where one of our windows stands above the Dock and Mission
-    // Control, no other process has an element. Our windows live on the main thread, so only a test made there
-    // sees them.
+    // Hit testing follows the windows' stacking: where a window stands above the Dock and Mission Control, no
+    // other process has an element. The windows live on the main thread, so only a test made there sees them.
     const bool onMainThread =
         QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-    const bool coveredByOurWindow =
-        onMainThread && m_application.windowAt(point, InputRouter::dockLevel + 1) != nullptr;
+    std::optional<WindowStack::Entry> front;
+    if (onMainThread) {
+        front = m_windowStack.entryAt(point);
+    }
+    const bool coveredByAWindow = front && front->window && front->level > WindowLevel::dock;
     QMutexLocker locker(&m_mutex);
     if (const std::optional<AttributeAnswer> refused = refusal(application.pid)) {
         return *refused;
@@ -532,7 +539,7 @@ AttributeAnswer SimulatedDesktop::elementAtPosition(const Element &application, 
     if (m_missionControlOpen && m_servingPid && application.pid == pidOf(windowManagerBundleIdentifier())) {
         treePid = *m_servingPid;
     }
-    if (coveredByOurWindow) {
+    if (coveredByAWindow) {
         return AttributeAnswer::failure(AXErrorCode::NoValue);
     }
     return m_tree.elementAt(treePid, point);

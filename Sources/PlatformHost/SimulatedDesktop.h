@@ -13,6 +13,7 @@
 #include "PlatformHost/Screens.h"
 #include "PlatformHost/StatusBar.h"
 #include "PlatformHost/WindowServer.h"
+#include "PlatformHost/WindowStack.h"
 #include "PlatformHost/Workspace.h"
 
 #include <QMutex>
@@ -85,6 +86,7 @@ public:
     FaultScript &faults() { return m_faults; }
     EventServices &events() { return m_events; }
     Application &application() { return m_application; }
+    WindowStack &windowStack() { return m_windowStack; }
     Dock &dock() { return m_dock; }
     MissionControlInput &missionControlInput() { return m_missionControlInput; }
     StatusBar &statusBar() { return m_statusBar; }
@@ -217,6 +219,7 @@ private:
     FaultScript m_faults{*this};
     EventServices m_events{*this};
     Application m_application{*this};
+    WindowStack m_windowStack{*this};
     Dock m_dock{*this};
     MissionControlInput m_missionControlInput{*this};
     StatusBar m_statusBar{*this};

@@ -17,7 +17,7 @@ StatusBarWindow::StatusBarWindow(SimulatedDesktop &desktop, QWidget *parent)
     setWindowTitle(QStringLiteral("Menu bar"));
     setObjectName(QStringLiteral("desktopHostMenuBar"));
     winId();
-    Application::markHostWindow(windowHandle());
+    Application::markHostWindow(windowHandle(), HostWindowLayer::MenuBar);
     connect(&desktop.statusBar(), &StatusBar::changed, this, &StatusBarWindow::followBar);
     connect(&desktop.statusBar(), &StatusBar::pointerMoved, this, &StatusBarWindow::showToolTip);
     followBar();
