@@ -17,9 +17,9 @@ namespace {
 template<typename Child>
 struct TestWindow
 {
-    explicit TestWindow(const QRect &geometry)
+    explicit TestWindow(const QRect &geometry, Qt::WindowFlags flags = {})
     {
-        widget.setWindowFlag(Qt::FramelessWindowHint);
+        widget.setWindowFlags(flags | Qt::FramelessWindowHint);
         auto *layout = new QVBoxLayout(&widget);
         layout->setContentsMargins(0, 0, 0, 0);
         child = new Child(&widget);
@@ -47,6 +47,9 @@ private Q_SLOTS:
     void keysReachTheFocusedLineEditOnlyWhileActive_data();
     void keysReachTheFocusedLineEditOnlyWhileActive();
     void clicksGoToTheWindowUnderThePointer();
+    void whatStandsInFrontTakesTheClick_data();
+    void whatStandsInFrontTakesTheClick();
+    void aWindowShownOrRaisedComesForward();
     void keyAndMainWindowsFollowActivation();
     void anotherApplicationsActivation_data();
     void anotherApplicationsActivation();
@@ -167,6 +170,93 @@ void tst_HostApplication::clicksGoToTheWindowUnderThePointer()
     QCOMPARE(ordinaryClicks.size(), 1);
     QVERIFY(!m_desktop->isMissionControlOpen());
     QVERIFY(!application.isActive());
+}
+
+void tst_HostApplication::whatStandsInFrontTakesTheClick_data()
+{
+    QTest::addColumn<bool>("missionControlOpen");
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<QString>("receiver");
+
+    QTest::newRow("a floating window stands over an ordinary one") << false << QPointF(160, 160) << u"floating"_qs;
+    QTest::newRow("Mission Control covers a floating window") << true << QPointF(160, 160) << u"Mission Control"_qs;
+    QTest::newRow("a panel stands over Mission Control") << true << QPointF(410, 160) << u"panel"_qs;
+    QTest::newRow("the host's controls stand over a panel") << true << QPointF(460, 190) << u"controls"_qs;
+    QTest::newRow("a help tag lets the click through") << false << QPointF(130, 310) << u"ordinary"_qs;
+    QTest::newRow("the menu bar stands over a floating window") << false << QPointF(1900, 12) << u"menu bar"_qs;
+    QTest::newRow("Mission Control covers the menu bar") << true << QPointF(1900, 12) << u"Mission Control"_qs;
+}
+
+void tst_HostApplication::whatStandsInFrontTakesTheClick()
+{
+    QFETCH(bool, missionControlOpen);
+    QFETCH(QPointF, point);
+    QFETCH(QString, receiver);
+
+    Application &application = m_desktop->application();
+    TestWindow<QPushButton> ordinary(QRect(100, 100, 400, 300));
+    TestWindow<QPushButton> floating(QRect(150, 150, 100, 100));
+    TestWindow<QPushButton> floatingOverTheMenuBar(QRect(1850, 0, 70, 100));
+    TestWindow<QPushButton> panel(QRect(400, 150, 100, 100));
+    TestWindow<QPushButton> controls(QRect(450, 180, 100, 100));
+    TestWindow<QPushButton> helpTag(QRect(120, 300, 100, 40), Qt::ToolTip);
+    application.setLevel(floating.window(), 3);
+    application.setLevel(floatingOverTheMenuBar.window(), 3);
+    application.setLevel(panel.window(), 101);
+    Application::markHostWindow(controls.window(), HostWindowLayer::Controls);
+    StatusBar &bar = m_desktop->statusBar();
+    StatusItem *item = bar.statusItem();
+    QImage image(QSize(40, 20), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    bar.setImage(item, image);
+    QVERIFY(bar.itemFrame(item).contains(point) || !bar.frame().contains(point));
+
+    QStringList received;
+    bar.setAction(item, [&received] { received.append(u"menu bar"_qs); });
+    const QList<std::pair<QString, QPushButton *>> buttons{{u"ordinary"_qs, ordinary.child},
+                                                           {u"floating"_qs, floating.child},
+                                                           {u"floating"_qs, floatingOverTheMenuBar.child},
+                                                           {u"panel"_qs, panel.child},
+                                                           {u"controls"_qs, controls.child},
+                                                           {u"help tag"_qs, helpTag.child}};
+    for (const auto &[name, button] : buttons) {
+        QObject::connect(button, &QPushButton::clicked, button, [&received, name = name] { received.append(name); });
+    }
+    if (missionControlOpen) {
+        m_desktop->openMissionControl();
+    }
+
+    m_desktop->events().simulate_click(point);
+    m_scheduler->runPending();
+
+    // Mission Control closes when a click on its backdrop reaches it.
+    if (missionControlOpen && !m_desktop->isMissionControlOpen()) {
+        received.append(u"Mission Control"_qs);
+    }
+    QCOMPARE(received, QStringList{receiver});
+}
+
+void tst_HostApplication::aWindowShownOrRaisedComesForward()
+{
+    Application &application = m_desktop->application();
+    TestWindow<QPushButton> first(QRect(100, 100, 200, 200));
+    TestWindow<QPushButton> second(QRect(150, 150, 200, 200));
+    TestWindow<QPushButton> other(QRect(600, 100, 100, 100));
+    for (QWindow *window : {first.window(), second.window()}) {
+        application.setLevel(window, 3);
+    }
+    QCOMPARE(application.windowsFrontToBack().mid(0, 2), (QList<QWindow *>{second.window(), first.window()}));
+
+    first.widget.hide();
+    first.widget.show();
+    QCOMPARE(application.windowsFrontToBack().mid(0, 2), (QList<QWindow *>{first.window(), second.window()}));
+
+    second.widget.raise();
+    QCOMPARE(application.windowsFrontToBack().mid(0, 2), (QList<QWindow *>{second.window(), first.window()}));
+
+    // A higher level stays in front of whatever came forward below it.
+    other.widget.raise();
+    QCOMPARE(application.windowsFrontToBack(), (QList<QWindow *>{second.window(), first.window(), other.window()}));
 }
 
 void tst_HostApplication::keyAndMainWindowsFollowActivation()

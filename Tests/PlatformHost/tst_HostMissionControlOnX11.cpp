@@ -1,14 +1,73 @@
+#include "PlatformHost/HardwareInput.h"
 #include "PlatformHost/MissionControlWindow.h"
 #include "PlatformHost/SimulatedDesktop.h"
 #include "Support/VirtualScheduler.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QtTest>
 
 #include <memory>
 
 using namespace PlatformHost;
+
+namespace {
+
+// A window of one colour that counts the presses reaching it.
+class Swatch : public QWidget
+{
+public:
+    Swatch(const QColor &colour, const QRect &geometry)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
+        , colour(colour)
+    {
+        setGeometry(geometry);
+    }
+
+    QColor colour;
+    int presses = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), colour); }
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+// The colours the X server shows at `points` once they stop changing: a window raised over another is painted on a
+// later turn of its owner's loop.
+QList<QColor> settledAt(const QList<QPoint> &points)
+{
+    const auto shown = [&points] {
+        QList<QColor> colours;
+        for (const QPoint &point : points) {
+            colours.append(
+                QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0));
+        }
+        return colours;
+    };
+    QList<QColor> last = shown();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QTest::qWait(100);
+        QList<QColor> now = shown();
+        if (now == last) {
+            return now;
+        }
+        last = std::move(now);
+    }
+    return last;
+}
+
+// A person's click at `point`, through the X server.
+void clickThroughTheServer(const QPoint &point)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
+                                                            QString::number(point.y()), QStringLiteral("click"),
+                                                            QStringLiteral("1")}),
+             0);
+}
+
+} // namespace
 
 // The stand-in Mission Control on a real X server (the test runs on a virtual display of its own): what the
 // server shows after each opening, read back from the screen.
@@ -19,6 +78,7 @@ class tst_HostMissionControlOnX11 : public QObject
 private Q_SLOTS:
     void initTestCase();
     void eachOpeningShowsTheDesktopAsItIsNow();
+    void whatIsDrawnOnTopTakesTheClick();
 };
 
 void tst_HostMissionControlOnX11::initTestCase()
@@ -76,6 +136,56 @@ void tst_HostMissionControlOnX11::eachOpeningShowsTheDesktopAsItIsNow()
     QVERIFY(desktop.addDesktop(0).has_value());
     QTRY_COMPARE(screen(), expected());
     QVERIFY(screen() != switched);
+}
+
+void tst_HostMissionControlOnX11::whatIsDrawnOnTopTakesTheClick()
+{
+    GeneratorOptions options;
+    options.displays = 2;
+    options.displaySize = QSizeF(1440, 900);
+    TestSupport::VirtualScheduler scheduler;
+    SimulatedDesktop desktop(Scenario::generate(options), scheduler);
+    Application &application = desktop.application();
+    MissionControlWindow missionControl(desktop, 0);
+    HardwareInput input(desktop);
+
+    // A floating window shown before Mission Control opens, and raised by its own code while it is open; a panel
+    // and the host's controls shown over Mission Control, the controls partly over the panel.
+    Swatch floating(Qt::red, QRect(100, 400, 200, 100));
+    floating.winId();
+    application.setLevel(floating.windowHandle(), 3);
+    floating.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&floating));
+    desktop.openMissionControl();
+    QVERIFY(QTest::qWaitForWindowExposed(&missionControl));
+    Swatch panel(Qt::green, QRect(400, 400, 200, 100));
+    panel.winId();
+    application.setLevel(panel.windowHandle(), 101);
+    panel.show();
+    Swatch controls(Qt::blue, QRect(500, 450, 200, 100));
+    controls.winId();
+    Application::markHostWindow(controls.windowHandle(), HostWindowLayer::Controls);
+    controls.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&controls));
+    floating.raise();
+
+    const QPoint onFloating(200, 450);
+    const QPoint onPanel(450, 420);
+    const QPoint onControls(550, 480);
+    const QColor backdrop(0x1c, 0x1d, 0x21);
+    QCOMPARE(settledAt({onFloating, onPanel, onControls}), (QList<QColor>{backdrop, Qt::green, Qt::blue}));
+
+    clickThroughTheServer(onPanel);
+    QTRY_COMPARE((scheduler.runPending(), panel.presses), 1);
+    clickThroughTheServer(onControls);
+    QTRY_COMPARE((scheduler.runPending(), controls.presses), 1);
+    QCOMPARE(panel.presses, 1);
+    QVERIFY(desktop.isMissionControlOpen());
+    // Mission Control's backdrop takes the click where it covers the floating window: it closes.
+    clickThroughTheServer(onFloating);
+    QTRY_VERIFY((scheduler.runPending(), !desktop.isMissionControlOpen()));
+    QCOMPARE(floating.presses, 0);
+    QCOMPARE(settledAt({onFloating}), QList<QColor>{Qt::red});
 }
 
 QTEST_MAIN(tst_HostMissionControlOnX11)

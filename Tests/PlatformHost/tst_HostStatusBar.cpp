@@ -4,6 +4,7 @@
 #include "PlatformHost/StatusBarWindow.h"
 #include "Support/VirtualScheduler.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QMouseEvent>
 #include <QTextDocument>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void aHoveredItemShowsItsToolTipAsTyped();
     void aPressOutsideAnOpenPopupClosesIt_data();
     void aPressOutsideAnOpenPopupClosesIt();
+    void missionControlOpeningClosesAnOpenPopup();
 
 private:
     void load(const QByteArray &json);
@@ -275,6 +277,24 @@ void tst_HostStatusBar::aPressOutsideAnOpenPopupClosesIt()
     click(bar.itemFrame(item).center());
     QVERIFY(!popup.isVisible());
     QCOMPARE(clicks, expectedClicks);
+}
+
+void tst_HostStatusBar::missionControlOpeningClosesAnOpenPopup()
+{
+    // A pop-up within a pop-up, as a list opened from the popover.
+    NoReplayPopup popup(true);
+    popup.setGeometry(1700, 25, 200, 100);
+    popup.show();
+    NoReplayPopup inner(true);
+    inner.setGeometry(1720, 60, 100, 50);
+    inner.show();
+    QCOMPARE(QApplication::activePopupWidget(), &inner);
+
+    m_desktop->openMissionControl();
+
+    QVERIFY(!inner.isVisible());
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
 }
 
 QTEST_MAIN(tst_HostStatusBar)
