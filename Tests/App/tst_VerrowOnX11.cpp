@@ -81,6 +81,11 @@ private Q_SLOTS:
     void everyDisplayDrawsItsLabelsAndTheControlStrip();
     void aLabelShowsItsNameAsAFreshStartDoes_data();
     void aLabelShowsItsNameAsAFreshStartDoes();
+    void thePopoverHoldsNothingUnderMissionControl();
+    void aClickWhereTheGateIsReachesWhatIsDrawnThere_data();
+    void aClickWhereTheGateIsReachesWhatIsDrawnThere();
+    void theControlStripTakesClicksOverMissionControl_data();
+    void theControlStripTakesClicksOverMissionControl();
 
 private:
     QString runtimeFolder() const { return m_home->filePath(QStringLiteral("runtime")); }
@@ -91,7 +96,13 @@ private:
     QJsonObject ask(const QJsonObject &request);
     QJsonObject ask(const QString &command) { return ask(QJsonObject{{QStringLiteral("command"), command}}); }
     void click(const QPoint &point);
+    // A person's click, through the X server.
+    void clickThroughTheServer(const QPoint &point);
+    // Through the X server when `throughTheServer`, else through the control socket.
+    void click(const QPoint &point, bool throughTheServer);
     void press(const QString &key);
+    bool isMissionControlOpen() { return ask(QStringLiteral("spaces"))[QStringLiteral("missionControlOpen")].toBool(); }
+    int desktopCount();
     // The visible windows of the program with an overlay label, left to right.
     QList<QJsonObject> labelWindows();
     // Opens Mission Control and waits for every label; answers them.
@@ -99,8 +110,11 @@ private:
     // Names the first desktop in the menu bar's popover, as a person does: the item, the row's pencil, the name,
     // Return, then Escape to close the popover.
     void renameFirstDesktopInThePopover(const QString &name);
-    // The first widget of the program's windows (not the host's) that `matches`.
-    std::optional<QJsonObject> listedWidget(const std::function<bool(const QJsonObject &)> &matches);
+    // The first widget of the program's windows (or, with `ofHost`, of the host's) that `matches`.
+    std::optional<QJsonObject> listedWidget(const std::function<bool(const QJsonObject &)> &matches,
+                                            bool ofHost = false);
+    // Where the first widget showing `text` is.
+    QRect widgetShowing(const QString &text, bool ofHost = false);
     // The pixels of `area` once they stop changing: painting and outlining take a few turns of the program's loop.
     QImage settledPixels(const QRect &area);
 
@@ -185,6 +199,36 @@ void tst_VerrowOnX11::click(const QPoint &point)
                 .toBool());
 }
 
+void tst_VerrowOnX11::clickThroughTheServer(const QPoint &point)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
+                                                            QString::number(point.y()), QStringLiteral("click"),
+                                                            QStringLiteral("1")}),
+             0);
+}
+
+void tst_VerrowOnX11::click(const QPoint &point, bool throughTheServer)
+{
+    if (throughTheServer) {
+        clickThroughTheServer(point);
+    } else {
+        click(point);
+    }
+}
+
+int tst_VerrowOnX11::desktopCount()
+{
+    const QJsonArray displays = ask(QStringLiteral("spaces"))[QStringLiteral("displays")].toArray();
+    return displays.isEmpty() ? 0 : int(displays.first()[QStringLiteral("spaces")].toArray().size());
+}
+
+QRect tst_VerrowOnX11::widgetShowing(const QString &text, bool ofHost)
+{
+    const std::optional<QJsonObject> widget = listedWidget(
+        [&text](const QJsonObject &candidate) { return candidate[QStringLiteral("text")].toString() == text; }, ofHost);
+    return widget ? rectFrom((*widget)[QStringLiteral("geometry")]) : QRect();
+}
+
 void tst_VerrowOnX11::press(const QString &key)
 {
     QVERIFY(ask(QJsonObject{{QStringLiteral("command"), QStringLiteral("key")}, {QStringLiteral("name"), key}})
@@ -224,11 +268,12 @@ QList<QJsonObject> tst_VerrowOnX11::openMissionControl()
     return labels;
 }
 
-std::optional<QJsonObject> tst_VerrowOnX11::listedWidget(const std::function<bool(const QJsonObject &)> &matches)
+std::optional<QJsonObject> tst_VerrowOnX11::listedWidget(const std::function<bool(const QJsonObject &)> &matches,
+                                                         bool ofHost)
 {
     const QJsonArray windows = ask(QStringLiteral("windows")).value(QStringLiteral("windows")).toArray();
     for (const QJsonValue &window : windows) {
-        if (window[QStringLiteral("host")].toBool()) {
+        if (window[QStringLiteral("host")].toBool() != ofHost) {
             continue;
         }
         for (const QJsonValue &widget : window[QStringLiteral("widgets")].toArray()) {
@@ -358,6 +403,108 @@ void tst_VerrowOnX11::aLabelShowsItsNameAsAFreshStartDoes()
     QVERIFY(!labels.isEmpty());
     QCOMPARE(rectFrom(labels.first()[QStringLiteral("geometry")]), place);
     QCOMPARE(reused, settledPixels(place));
+}
+
+void tst_VerrowOnX11::thePopoverHoldsNothingUnderMissionControl()
+{
+    const auto isPencil = [](const QJsonObject &widget) {
+        return widget[QStringLiteral("objectName")].toString().startsWith(QLatin1String("desktop-name-editor-"));
+    };
+    start();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // The popover lists the desktops once the program has seen them in Mission Control.
+    QVERIFY(!openMissionControl().isEmpty());
+    QVERIFY(ask(QStringLiteral("close-mission-control")).value(QStringLiteral("ok")).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(labelWindows().isEmpty(), processTimeout);
+    const QJsonArray items = ask(QStringLiteral("status-items")).value(QStringLiteral("statusItems")).toArray();
+    QVERIFY(!items.isEmpty());
+    clickThroughTheServer(rectFrom(items.first()[QStringLiteral("geometry")]).center());
+    QTRY_VERIFY_WITH_TIMEOUT(listedWidget(isPencil), processTimeout);
+    const QPoint pencil = rectFrom((*listedWidget(isPencil))[QStringLiteral("geometry")]).center();
+
+    // Mission Control covers the popover: it closes.
+    QVERIFY(!openMissionControl().isEmpty());
+    QVERIFY(!listedWidget(isPencil));
+
+    // A person's click where its first pencil was, a name and Return.
+    clickThroughTheServer(pencil);
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("Zz")}), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}), 0);
+    // A later click through the same server: once it has acted, everything before it has been handled.
+    const int desktops = desktopCount();
+    clickThroughTheServer(widgetShowing(QStringLiteral("Add Space"), true).center());
+    QTRY_COMPARE_WITH_TIMEOUT(desktopCount(), desktops + 1, processTimeout);
+
+    QFile state(m_home->filePath(QStringLiteral("data/com.harbrook.verrow/quillet.json")));
+    QVERIFY(!state.open(QIODevice::ReadOnly) || !state.readAll().contains("Zz"));
+    QVERIFY(!listedWidget([](const QJsonObject &widget) {
+        return widget[QStringLiteral("text")].toString().contains(QLatin1String("Zz"));
+    }));
+}
+
+void tst_VerrowOnX11::aClickWhereTheGateIsReachesWhatIsDrawnThere_data()
+{
+    QTest::addColumn<bool>("throughTheServer");
+    QTest::newRow("a person's click") << true;
+    QTest::newRow("a click through the control socket") << false;
+}
+
+void tst_VerrowOnX11::aClickWhereTheGateIsReachesWhatIsDrawnThere()
+{
+    QFETCH(bool, throughTheServer);
+    const QString openSettings = QStringLiteral("Open System Settings");
+    start();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QVERIFY(!openMissionControl().isEmpty());
+    QVERIFY(ask(QJsonObject{{QStringLiteral("command"), QStringLiteral("trust")}, {QStringLiteral("trusted"), false}})
+                .value(QStringLiteral("ok"))
+                .toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!widgetShowing(openSettings).isEmpty(), processTimeout);
+    const QRect button = widgetShowing(openSettings);
+
+    // The floating gate stands under Mission Control, whose dark backdrop is drawn there and takes the click.
+    QCOMPARE(brightShare(settledPixels(button), 100), 0.0);
+    click(button.center(), throughTheServer);
+    QTRY_VERIFY_WITH_TIMEOUT(!isMissionControlOpen(), processTimeout);
+    QVERIFY(ask(QStringLiteral("opened-urls"))[QStringLiteral("urls")].toArray().isEmpty());
+
+    // Mission Control gone, the gate is drawn there and takes the click.
+    QVERIFY(brightShare(settledPixels(button), 100) > 0.3);
+    click(button.center(), throughTheServer);
+    QTRY_COMPARE_WITH_TIMEOUT(ask(QStringLiteral("opened-urls"))[QStringLiteral("urls")].toArray().size(), 1,
+                              processTimeout);
+}
+
+void tst_VerrowOnX11::theControlStripTakesClicksOverMissionControl_data()
+{
+    QTest::addColumn<bool>("throughTheServer");
+    QTest::newRow("a person's click") << true;
+    QTest::newRow("a click through the control socket") << false;
+}
+
+void tst_VerrowOnX11::theControlStripTakesClicksOverMissionControl()
+{
+    QFETCH(bool, throughTheServer);
+    start();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(openMissionControl().size(), 6);
+    const QRect box = widgetShowing(QStringLiteral("Accessibility"), true);
+    QVERIFY(!box.isEmpty());
+
+    // Access revoked in the strip, over Mission Control: the labels go, Mission Control stays.
+    click(box.center(), throughTheServer);
+    QTRY_VERIFY_WITH_TIMEOUT(labelWindows().isEmpty(), processTimeout);
+    QVERIFY(isMissionControlOpen());
+    // And granted again.
+    click(box.center(), throughTheServer);
+    QTRY_COMPARE_WITH_TIMEOUT(labelWindows().size(), 6, processTimeout);
+    QVERIFY(isMissionControlOpen());
 }
 
 QTEST_MAIN(tst_VerrowOnX11)
