@@ -316,7 +316,7 @@ QJsonObject HostControlCommands::windows()
         WindowFacts facts{window->title(),
                           window->geometry(),
                           Application::isHostWindow(window),
-                          record.level,
+                          m_desktop.windowStack().levelOf(window),
                           record.collectionBehavior,
                           std::nullopt,
                           {}};

@@ -49,10 +49,10 @@ QList<WindowStack::Entry> WindowStack::frontToBack() const
     Application &application = m_desktop.application();
     QList<Entry> entries;
     for (QWindow *window : application.windowsFrontToBack()) {
-        entries.append({Layer::OurWindow, application.levelOf(window), window});
+        entries.append({Layer::OurWindow, levelOf(window), window});
     }
     for (QWindow *window : visibleHostWindows(HostWindowLayer::Controls)) {
-        entries.append({Layer::HostControls, WindowLevel::hostControls, window});
+        entries.append({Layer::HostControls, levelOf(window), window});
     }
     if (!m_desktop.dock().layout().strip.isEmpty()) {
         entries.append({Layer::Dock, WindowLevel::dock, nullptr});
@@ -66,6 +66,23 @@ QList<WindowStack::Entry> WindowStack::frontToBack() const
     // Our windows come in their order already; the host's levels are its own.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.level > b.level; });
     return entries;
+}
+
+int WindowStack::levelOf(const QWindow *window) const
+{
+    const std::optional<HostWindowLayer> layer = Application::hostWindowLayer(window);
+    if (!layer) {
+        return m_desktop.application().levelOf(window);
+    }
+    switch (*layer) {
+    case HostWindowLayer::MenuBar:
+        return WindowLevel::menuBar;
+    case HostWindowLayer::MissionControl:
+        return WindowLevel::missionControl;
+    case HostWindowLayer::Controls:
+        return WindowLevel::hostControls;
+    }
+    return WindowLevel::normal;
 }
 
 std::optional<WindowStack::Entry> WindowStack::entryAt(const QPointF &point) const

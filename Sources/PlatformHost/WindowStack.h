@@ -46,6 +46,8 @@ public:
     ~WindowStack() override;
 
     QList<Entry> frontToBack() const;
+    // The level a window of the process stands at: ours as Application::levelOf says, the host's at its layer's.
+    int levelOf(const QWindow *window) const;
     // The frontmost entry that takes the pointer at `point` (global coordinates); none where nothing does.
     std::optional<Entry> entryAt(const QPointF &point) const;
 

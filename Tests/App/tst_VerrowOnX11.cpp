@@ -1,4 +1,5 @@
 #include "Support/HostControl.h"
+#include "Support/XServerInput.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -96,8 +97,6 @@ private:
     QJsonObject ask(const QJsonObject &request);
     QJsonObject ask(const QString &command) { return ask(QJsonObject{{QStringLiteral("command"), command}}); }
     void click(const QPoint &point);
-    // A person's click, through the X server.
-    void clickThroughTheServer(const QPoint &point);
     // Through the X server when `throughTheServer`, else through the control socket.
     void click(const QPoint &point, bool throughTheServer);
     void press(const QString &key);
@@ -199,18 +198,10 @@ void tst_VerrowOnX11::click(const QPoint &point)
                 .toBool());
 }
 
-void tst_VerrowOnX11::clickThroughTheServer(const QPoint &point)
-{
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
-                                                            QString::number(point.y()), QStringLiteral("click"),
-                                                            QStringLiteral("1")}),
-             0);
-}
-
 void tst_VerrowOnX11::click(const QPoint &point, bool throughTheServer)
 {
     if (throughTheServer) {
-        clickThroughTheServer(point);
+        QVERIFY(TestSupport::clickThroughTheXServer(point));
     } else {
         click(point);
     }
@@ -362,8 +353,10 @@ void tst_VerrowOnX11::aLabelShowsItsNameAsAFreshStartDoes_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("renamed shorter") << "Longer Name Here" << "Ab";
-    QTest::newRow("cleared back to the default name") << "ABCDEFGHIJKLMNOPQRST" << "";
+    QTest::newRow("renamed shorter") << "Longer Name Here"
+                                     << "Ab";
+    QTest::newRow("cleared back to the default name") << "ABCDEFGHIJKLMNOPQRST"
+                                                      << "";
 }
 
 void tst_VerrowOnX11::aLabelShowsItsNameAsAFreshStartDoes()
@@ -420,7 +413,7 @@ void tst_VerrowOnX11::thePopoverHoldsNothingUnderMissionControl()
     QTRY_VERIFY_WITH_TIMEOUT(labelWindows().isEmpty(), processTimeout);
     const QJsonArray items = ask(QStringLiteral("status-items")).value(QStringLiteral("statusItems")).toArray();
     QVERIFY(!items.isEmpty());
-    clickThroughTheServer(rectFrom(items.first()[QStringLiteral("geometry")]).center());
+    QVERIFY(TestSupport::clickThroughTheXServer(rectFrom(items.first()[QStringLiteral("geometry")]).center()));
     QTRY_VERIFY_WITH_TIMEOUT(listedWidget(isPencil), processTimeout);
     const QPoint pencil = rectFrom((*listedWidget(isPencil))[QStringLiteral("geometry")]).center();
 
@@ -429,12 +422,12 @@ void tst_VerrowOnX11::thePopoverHoldsNothingUnderMissionControl()
     QVERIFY(!listedWidget(isPencil));
 
     // A person's click where its first pencil was, a name and Return.
-    clickThroughTheServer(pencil);
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("Zz")}), 0);
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}), 0);
+    QVERIFY(TestSupport::clickThroughTheXServer(pencil));
+    QVERIFY(TestSupport::xdotool({QStringLiteral("type"), QStringLiteral("Zz")}));
+    QVERIFY(TestSupport::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     // A later click through the same server: once it has acted, everything before it has been handled.
     const int desktops = desktopCount();
-    clickThroughTheServer(widgetShowing(QStringLiteral("Add Space"), true).center());
+    QVERIFY(TestSupport::clickThroughTheXServer(widgetShowing(QStringLiteral("Add Space"), true).center()));
     QTRY_COMPARE_WITH_TIMEOUT(desktopCount(), desktops + 1, processTimeout);
 
     QFile state(m_home->filePath(QStringLiteral("data/com.harbrook.verrow/quillet.json")));

@@ -2,10 +2,10 @@
 #include "PlatformHost/MissionControlWindow.h"
 #include "PlatformHost/SimulatedDesktop.h"
 #include "Support/VirtualScheduler.h"
+#include "Support/XServerInput.h"
 
 #include <QApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QtTest>
 
@@ -56,15 +56,6 @@ QList<QColor> settledAt(const QList<QPoint> &points)
         last = std::move(now);
     }
     return last;
-}
-
-// A person's click at `point`, through the X server.
-void clickThroughTheServer(const QPoint &point)
-{
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
-                                                            QString::number(point.y()), QStringLiteral("click"),
-                                                            QStringLiteral("1")}),
-             0);
 }
 
 } // namespace
@@ -175,14 +166,14 @@ void tst_HostMissionControlOnX11::whatIsDrawnOnTopTakesTheClick()
     const QColor backdrop(0x1c, 0x1d, 0x21);
     QCOMPARE(settledAt({onFloating, onPanel, onControls}), (QList<QColor>{backdrop, Qt::green, Qt::blue}));
 
-    clickThroughTheServer(onPanel);
+    QVERIFY(TestSupport::clickThroughTheXServer(onPanel));
     QTRY_COMPARE((scheduler.runPending(), panel.presses), 1);
-    clickThroughTheServer(onControls);
+    QVERIFY(TestSupport::clickThroughTheXServer(onControls));
     QTRY_COMPARE((scheduler.runPending(), controls.presses), 1);
     QCOMPARE(panel.presses, 1);
     QVERIFY(desktop.isMissionControlOpen());
     // Mission Control's backdrop takes the click where it covers the floating window: it closes.
-    clickThroughTheServer(onFloating);
+    QVERIFY(TestSupport::clickThroughTheXServer(onFloating));
     QTRY_VERIFY((scheduler.runPending(), !desktop.isMissionControlOpen()));
     QCOMPARE(floating.presses, 0);
     QCOMPARE(settledAt({onFloating}), QList<QColor>{Qt::red});
