@@ -27,8 +27,10 @@ Q_LOGGING_CATEGORY(lcVerrow, "Verrow", QtInfoMsg)
 int main(int argc, char *argv[])
 {
     // Before any path is read: a relative XDG folder would put the lock, the names and crash capture wherever the
-    // program happens to be started, or nowhere.
+    // program happens to be started, or nowhere. The runtime folder is decided once, for the host's control socket
+    // and for the crash reporter started from here, which finds its lock in the same folder.
     XdgBaseDirectories::ignoreRelativeDirectories();
+    XdgBaseDirectories::settleRuntimeDirectory();
 
     // Then: a second copy would rewrite the state file from its own memory and erase the first one's
     // names, so it ends before it touches the state file, the host's socket or the autostart entry. Held until

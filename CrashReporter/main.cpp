@@ -8,7 +8,6 @@
 #include "XdgBaseDirectories/XdgBaseDirectories.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -22,7 +21,7 @@ constexpr unsigned long lockRetryMilliseconds = 50;
 // One reporter per user: its lock lives in the runtime folder, beside nothing the main program keeps.
 QString reporterLockPath()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = XdgBaseDirectories::runtimeDirectory();
     if (runtime.isEmpty()) {
         return {};
     }
@@ -47,6 +46,7 @@ int main(int argc, char *argv[])
 {
     // Started by verrow with its environment, or by hand with another: the same folders as verrow either way.
     XdgBaseDirectories::ignoreRelativeDirectories();
+    XdgBaseDirectories::settleRuntimeDirectory();
 
     // Before the display is opened: a second reporter leaves without touching it. Held until the process ends.
     QuilletKit::SingleInstanceLock lock(reporterLockPath());

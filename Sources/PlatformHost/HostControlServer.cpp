@@ -1,5 +1,7 @@
 #include "PlatformHost/HostControlServer.h"
 
+#include "XdgBaseDirectories/XdgBaseDirectories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
@@ -54,7 +55,7 @@ HostControlServer::~HostControlServer()
 
 QString HostControlServer::defaultSocketPath()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = XdgBaseDirectories::runtimeDirectory();
     return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/verrow-desktop-host");
 }
 

@@ -2,9 +2,11 @@
 # scripts/run's ways to end, over a stand-in verrow, a stand-in build and a stand-in virtual display: a normal end, a
 # refused second start (another verrow and its crash reporter hold their locks for good), an exit status, and a crash
 # whose reporter the display waits for; and the folders it names when the XDG ones are relative. Each run must end by itself: a hang is caught by the bound around it.
+#   run_exit_paths.sh <scripts/run> <the built verrow-runtime-folder>
 set -uo pipefail
 
 run_script="$1"
+runtime_folder_helper="$2"
 work="$(mktemp -d)"
 holders=()
 cleanup() {
@@ -22,9 +24,11 @@ fail() {
 }
 
 # A copy of the repository's layout around the script under test.
-mkdir -p "$work/root/scripts" "$work/root/build/bin" "$work/bin" "$work/runtime/com.harbrook.verrow" \
-    "$work/data/com.harbrook.verrow" "$work/config"
+mkdir -p "$work/root/scripts" "$work/root/build/bin" "$work/root/build/libexec/verrow" "$work/bin" \
+    "$work/runtime/com.harbrook.verrow" "$work/data/com.harbrook.verrow" "$work/config" "$work/tmp"
+chmod 0700 "$work/runtime"
 cp "$run_script" "$work/root/scripts/run"
+ln -s "$runtime_folder_helper" "$work/root/build/libexec/verrow/verrow-runtime-folder"
 printf '#!/bin/sh\nexit 0\n' >"$work/root/scripts/install-deps"
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/cmake"
 # The virtual display: names its number on descriptor 3, and notes when it is stopped.
@@ -98,14 +102,13 @@ while flock -n "$work/runtime/com.harbrook.verrow/verrow-crash-reporter.lock" tr
 done
 check second 0 'display stopped' no
 
-# Relative XDG folders are no folders: the script names, and watches, the default ones under the home, as verrow
-# uses them.
+# Relative XDG folders are no folders: the script names, and watches, the default ones, as verrow uses them.
 : >"$work/log"
-(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" HOME="$work/home" XDG_RUNTIME_DIR=runtime \
-    XDG_DATA_HOME=data XDG_CONFIG_HOME=config VERROW_TEST_MODE=second VERROW_TEST_LOG="$work/log" \
-    timeout 60 "$work/root/scripts/run" </dev/null >/dev/null 2>"$work/stderr")
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" HOME="$work/home" TMPDIR="$work/tmp" \
+    XDG_RUNTIME_DIR=runtime XDG_DATA_HOME=data XDG_CONFIG_HOME=config VERROW_TEST_MODE=second \
+    VERROW_TEST_LOG="$work/log" timeout 60 "$work/root/scripts/run" </dev/null >/dev/null 2>"$work/stderr")
 missing=""
-for line in "XDG_RUNTIME_DIR=/tmp/runtime-$(id -un) scripts/host-control" \
+for line in "XDG_RUNTIME_DIR=$(cd "$work/tmp" && pwd -P)/runtime-$(id -un) scripts/host-control" \
     "desktop names and colours: $work/home/.local/share/com.harbrook.verrow/quillet.json" \
     "settings: $work/home/.config/com.harbrook.verrow/com.harbrook.verrow.json"; do
     grep -qF "$line" "$work/stderr" || missing+=" \"$line\""
