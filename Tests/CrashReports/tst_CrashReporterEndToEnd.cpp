@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +100,8 @@ private Q_SLOTS:
 private:
     // Presses Return in `window` until the stand-in mail program has run for the `run`th time.
     void shareFrom(const QString &window, int run);
+    // Presses `key` in `window` until `done`; whether that came within half a minute.
+    bool pressUntil(const QString &window, const QString &key, const std::function<bool()> &done);
     void startVerrow(QProcess &verrow);
     // The one reporter this test adopted; 0 when none runs.
     pid_t runningReporter() const;
@@ -243,16 +246,22 @@ QStringList tst_CrashReporterEndToEnd::windowsShown()
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool tst_CrashReporterEndToEnd::pressUntil(const QString &window, const QString &key,
+                                           const std::function<bool()> &done)
+{
+    // Again and again: the first key may come before the window can take it.
+    return QTest::qWaitFor(
+        [&] {
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"), key});
+            return QTest::qWaitFor(done, 1000);
+        },
+        30000);
+}
+
 void tst_CrashReporterEndToEnd::shareFrom(const QString &window, int run)
 {
     const QString arguments = stubFile(QStringLiteral("arguments-%1").arg(run));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
-                     QStringLiteral("Return")});
-            return QTest::qWaitFor([&] { return QFileInfo::exists(arguments); }, 1000);
-        }(),
-        30000);
+    QVERIFY(pressUntil(window, QStringLiteral("Return"), [&] { return QFileInfo::exists(arguments); }));
 }
 
 void tst_CrashReporterEndToEnd::crashesAreReviewedAndSharedOneAtATime()
