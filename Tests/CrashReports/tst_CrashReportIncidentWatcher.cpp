@@ -409,7 +409,7 @@ void tst_CrashReportIncidentWatcher::onlyTheMailProgramsLateAnswerDecides_data()
 }
 
 // An `xdg-email` that started the mail program in the foreground answers only when the user closes that: until then
-// the window waits, and what it answers decides.
+// the window waits, saying so, and what it answers decides.
 void tst_CrashReportIncidentWatcher::onlyTheMailProgramsLateAnswerDecides()
 {
     QFETCH(int, exitCode);
@@ -428,6 +428,7 @@ void tst_CrashReportIncidentWatcher::onlyTheMailProgramsLateAnswerDecides()
     QCoreApplication::processEvents();
     QCOMPARE(reporter.windows().size(), std::size_t(1));
     QVERIFY(!button->isEnabled());
+    QVERIFY(shownTexts(window).contains(CrashReportSharing::waitingForMailSentence));
     QVERIFY(history.isEmpty());
 
     xdgEmail.release();
@@ -441,6 +442,7 @@ void tst_CrashReportIncidentWatcher::onlyTheMailProgramsLateAnswerDecides()
     QVERIFY(window->isVisible());
     const QStringList shown = shownTexts(window);
     QVERIFY2(shown.contains(CrashReportSharing::mailFailedSentence), qPrintable(shown.join(u'|')));
+    QVERIFY(!shown.contains(CrashReportSharing::waitingForMailSentence));
     QVERIFY(history.isEmpty());
     QCOMPARE(reporter.quits(), 0);
 }

@@ -365,6 +365,7 @@ void tst_CrashReportSharing::sharesThroughXdgEmail()
 
     sharing->emailSupport();
     QCOMPARE(sharing->state().kind, Kind::sharing);
+    QCOMPARE(sharing->message(), CrashReportSharing::waitingForMailSentence);
     if (late) {
         QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
         m_scheduler->advanceBy(std::chrono::hours(1));
