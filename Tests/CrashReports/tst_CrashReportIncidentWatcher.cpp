@@ -147,6 +147,7 @@ private Q_SLOTS:
     void aFailedDraftIsShownAboveTheNoticeAndCanBeTriedAgain();
     void onlyTheMailProgramsLateAnswerDecides_data();
     void onlyTheMailProgramsLateAnswerDecides();
+    void theCloseShortcutClosesTheWindowOnce();
 };
 
 void tst_CrashReportIncidentWatcher::initTestCase()
@@ -445,6 +446,27 @@ void tst_CrashReportIncidentWatcher::onlyTheMailProgramsLateAnswerDecides()
     QVERIFY(!shown.contains(CrashReportSharing::waitingForMailSentence));
     QVERIFY(history.isEmpty());
     QCOMPARE(reporter.quits(), 0);
+}
+
+// The close shortcut leaves the window without a window manager, by the one road every close takes, also while the
+// mail program runs: that is left running.
+void tst_CrashReportIncidentWatcher::theCloseShortcutClosesTheWindowOnce()
+{
+    StubXdgEmail xdgEmail(0, StubXdgEmail::Answer::whenReleased);
+    Reporter reporter;
+    reporter.addWriter(100, false, goodCapture);
+    reporter.watcher->start();
+    reporter.scheduler.runUntilIdle();
+    QPointer<QWidget> window = reporter.windows().front()->window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->findChild<QPushButton *>(QStringLiteral("crashReport.emailSupport"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
+
+    QTest::keySequence(window, QKeySequence::Close);
+    QVERIFY(!window->isVisible());
+    QVERIFY(reporter.windows().empty());
+    QCOMPARE(reporter.quits(), 1);
+    QCOMPARE(::kill(xdgEmail.pid(), 0), 0);
 }
 
 QTEST_MAIN(tst_CrashReportIncidentWatcher)

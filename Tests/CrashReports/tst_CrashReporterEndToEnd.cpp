@@ -29,7 +29,8 @@ const QString windowTitle = QStringLiteral("^Share Crash Report$");
 // Records each run's process identifier, arguments and a copy of its attachment, numbered from 0, and exits as a mail
 // program would. While a file "answer-late" lies beside it, it first runs for a while, well past the second or two
 // an xdg-email that answers at once takes, and marks that while as over. Then it answers as the file says, once the
-// test lets it: with that exit status, or as this machine's own xdg-email ("real").
+// test lets it: with that exit status, or as this machine's own xdg-email ("real"); or it never answers ("never"),
+// going on running as one that started the mail program in the foreground does until the user closes it.
 const QByteArray stubXdgEmail = R"sh(#!/bin/sh
 folder="$(dirname "$0")"
 run=$(ls "$folder" | grep -c '^arguments-')
@@ -44,6 +45,7 @@ if [ -e "$folder/answer-late" ]; then
     answer=$(cat "$folder/answer-late")
     sleep 5
     touch "$folder/late-$run"
+    if [ "$answer" = never ]; then exec sleep infinity; fi
     while [ ! -e "$folder/answer-$run" ]; do sleep 0.1; done
     if [ "$answer" = real ]; then PATH="${PATH#"$folder:"}"; exec xdg-email "$@"; fi
     exit "$answer"
@@ -128,6 +130,7 @@ private Q_SLOTS:
     void anUnreadableCaptureBesideACrashHidesNothing();
     void onlyTheMailToolsLateAnswerDecides_data();
     void onlyTheMailToolsLateAnswerDecides();
+    void aMailToolThatNeverAnswersHoldsNeitherTheWindowNorTheReporter();
 
 private:
     struct LateShare
@@ -514,6 +517,25 @@ void tst_CrashReporterEndToEnd::onlyTheMailToolsLateAnswerDecides()
     QTRY_COMPARE_WITH_TIMEOUT(sharingHistory().size(), 1, 30000);
     QCOMPARE(waitForExit(share.reporter), 0);
     QVERIFY(windowsShown().isEmpty());
+}
+
+// A mail tool that never answers holds nothing: the person closes the window with Ctrl+W, no window manager
+// running, and the reporter ends with nothing recorded, leaving the mail tool running for the user.
+void tst_CrashReporterEndToEnd::aMailToolThatNeverAnswersHoldsNeitherTheWindowNorTheReporter()
+{
+    LateShare share;
+    shareLate(QStringLiteral("never"), share);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    QVERIFY(pressUntil(share.window, QStringLiteral("ctrl+w"), [&] { return !windowsShown().contains(share.window); }));
+    QCOMPARE(waitForExit(share.reporter), 0);
+    QVERIFY(windowsShown().isEmpty());
+    QVERIFY(sharingHistory().isEmpty());
+    // Still running, now this test's to reap.
+    QCOMPARE(::kill(share.mailTool, 0), 0);
+    QCOMPARE(::waitpid(share.mailTool, nullptr, WNOHANG), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CrashReporterEndToEnd)
