@@ -9,26 +9,33 @@
 #include <utility>
 
 // A stand-in `xdg-email` put first on the PATH while it lives: it records its process identifier and arguments and
-// exits with the given status, or with `neverReturns` goes on running, as one that started the mail program in the
-// foreground does until the user closes it, so that tests run the real process road without a mail program.
+// exits with the given status, at once or only once the test releases it. One that waits and is never released
+// goes on running, as one that started the mail program in the foreground does until the user closes it; it is
+// ended with the stand-in.
 class StubXdgEmail
 {
 public:
-    static constexpr int neverReturns = -1;
+    enum class Answer {
+        atOnce,
+        whenReleased,
+    };
 
-    explicit StubXdgEmail(int exitCode)
+    explicit StubXdgEmail(int exitCode, Answer answer = Answer::atOnce)
         : m_previousPath(qgetenv("PATH"))
-        , m_neverReturns(exitCode == neverReturns)
+        , m_waits(answer == Answer::whenReleased)
     {
         QFile script(m_folder.filePath(QStringLiteral("xdg-email")));
         if (!script.open(QIODevice::WriteOnly)) {
             return;
         }
-        script.write(
-            "#!/bin/sh\n"
-            "echo $$ > \"$(dirname \"$0\")/pid\"\n"
-            "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > \"$(dirname \"$0\")/arguments\"\n" +
-            (m_neverReturns ? QByteArray("exec sleep infinity\n") : "exit " + QByteArray::number(exitCode) + "\n"));
+        script.write("#!/bin/sh\n"
+                     "folder=\"$(dirname \"$0\")\"\n"
+                     "echo $$ > \"$folder/pid\"\n"
+                     "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > \"$folder/arguments\"\n");
+        if (m_waits) {
+            script.write("while [ ! -e \"$folder/released\" ]; do sleep 0.05; done\n");
+        }
+        script.write("exit " + QByteArray::number(exitCode) + "\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_folder.path()) + ':' + m_previousPath);
@@ -47,10 +54,17 @@ public:
         QFile file(m_folder.filePath(QStringLiteral("pid")));
         return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
     }
-    // Ends one that never returns, as the user closing the mail program would.
+    // Lets one that waits exit with its status.
+    void release()
+    {
+        m_waits = false;
+        QFile released(m_folder.filePath(QStringLiteral("released")));
+        QVERIFY(released.open(QIODevice::WriteOnly));
+    }
+    // Ends one that waits with a signal, before it answers.
     void end()
     {
-        if (std::exchange(m_neverReturns, false) && pid() > 0) {
+        if (std::exchange(m_waits, false) && pid() > 0) {
             ::kill(pid(), SIGTERM);
         }
     }
@@ -73,5 +87,5 @@ public:
 private:
     QTemporaryDir m_folder;
     QByteArray m_previousPath;
-    bool m_neverReturns = false;
+    bool m_waits = false;
 };

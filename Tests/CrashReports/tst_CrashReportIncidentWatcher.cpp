@@ -2,7 +2,6 @@
 #include "QuilletKit/CrashReports/CrashReportSharing.h"
 #include "QuilletKit/CrashReports/CrashReportWindowController.h"
 #include "QuilletKit/CrashReports/CrashReporterApplication.h"
-#include "QuilletKit/CrashReports/SystemMailSharingService.h"
 
 #include "CrashReportFixtures.h"
 #include "ScriptedWriterKernel.h"
@@ -146,7 +145,9 @@ private Q_SLOTS:
     void anUnreadableCaptureHidesNoLaterCrash();
     void theWindowSharesTheReportAndClosesOnceTheDraftIsPrepared();
     void aFailedDraftIsShownAboveTheNoticeAndCanBeTriedAgain();
-    void aMailProgramThatKeepsRunningHasTheDraftOnceTheWaitIsOver();
+    void onlyTheMailProgramsLateAnswerDecides_data();
+    void onlyTheMailProgramsLateAnswerDecides();
+    void theCloseShortcutClosesTheWindowOnce();
 };
 
 void tst_CrashReportIncidentWatcher::initTestCase()
@@ -400,29 +401,71 @@ void tst_CrashReportIncidentWatcher::aFailedDraftIsShownAboveTheNoticeAndCanBeTr
     QCOMPARE(reporter.quits(), 0);
 }
 
-// An `xdg-email` that started the mail program in the foreground returns only when the user closes it: the window
-// must not wait for that.
-void tst_CrashReportIncidentWatcher::aMailProgramThatKeepsRunningHasTheDraftOnceTheWaitIsOver()
+void tst_CrashReportIncidentWatcher::onlyTheMailProgramsLateAnswerDecides_data()
 {
-    StubXdgEmail xdgEmail(StubXdgEmail::neverReturns);
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("it takes the draft after an hour") << 0;
+    QTest::newRow("it fails after an hour") << 4;
+}
+
+// An `xdg-email` that started the mail program in the foreground answers only when the user closes that: until then
+// the window waits, saying so, and what it answers decides.
+void tst_CrashReportIncidentWatcher::onlyTheMailProgramsLateAnswerDecides()
+{
+    QFETCH(int, exitCode);
+    StubXdgEmail xdgEmail(exitCode, StubXdgEmail::Answer::whenReleased);
     Reporter reporter;
     reporter.addWriter(100, false, goodCapture);
     reporter.watcher->start();
     reporter.scheduler.runUntilIdle();
     QPointer<QWidget> window = reporter.windows().front()->window();
     auto *button = window->findChild<QPushButton *>(QStringLiteral("crashReport.emailSupport"));
+    const QDir history(reporter.root.filePath(QStringLiteral("CrashSharing")));
 
     button->click();
     QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
-    reporter.scheduler.advanceBy(SystemMailSharingService::handOverWait - std::chrono::milliseconds(1));
+    reporter.scheduler.advanceBy(std::chrono::hours(1));
+    QCoreApplication::processEvents();
     QCOMPARE(reporter.windows().size(), std::size_t(1));
     QVERIFY(!button->isEnabled());
+    QVERIFY(shownTexts(window).contains(CrashReportSharing::waitingForMailSentence));
+    QVERIFY(history.isEmpty());
 
-    reporter.scheduler.advanceBy(std::chrono::milliseconds(1));
-    QTRY_VERIFY_WITH_TIMEOUT(reporter.windows().empty(), 10000);
+    xdgEmail.release();
+    if (exitCode == 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(reporter.windows().empty(), 10000);
+        QCOMPARE(reporter.quits(), 1);
+        QCOMPARE(history.entryList(QDir::Files).size(), 1);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
+    QVERIFY(window->isVisible());
+    const QStringList shown = shownTexts(window);
+    QVERIFY2(shown.contains(CrashReportSharing::mailFailedSentence), qPrintable(shown.join(u'|')));
+    QVERIFY(!shown.contains(CrashReportSharing::waitingForMailSentence));
+    QVERIFY(history.isEmpty());
+    QCOMPARE(reporter.quits(), 0);
+}
+
+// The close shortcut leaves the window without a window manager, by the one road every close takes, also while the
+// mail program runs: that is left running.
+void tst_CrashReportIncidentWatcher::theCloseShortcutClosesTheWindowOnce()
+{
+    StubXdgEmail xdgEmail(0, StubXdgEmail::Answer::whenReleased);
+    Reporter reporter;
+    reporter.addWriter(100, false, goodCapture);
+    reporter.watcher->start();
+    reporter.scheduler.runUntilIdle();
+    QPointer<QWidget> window = reporter.windows().front()->window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->findChild<QPushButton *>(QStringLiteral("crashReport.emailSupport"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
+
+    QTest::keySequence(window, QKeySequence::Close);
+    QVERIFY(!window->isVisible());
+    QVERIFY(reporter.windows().empty());
     QCOMPARE(reporter.quits(), 1);
-    // Recorded as shared, so that it is not offered again.
-    QCOMPARE(QDir(reporter.root.filePath(QStringLiteral("CrashSharing"))).entryList(QDir::Files).size(), 1);
     QCOMPARE(::kill(xdgEmail.pid(), 0), 0);
 }
 

@@ -342,17 +342,21 @@ void tst_CrashReportSharing::aHistoryFailureOffersTheReportAgain()
 void tst_CrashReportSharing::sharesThroughXdgEmail_data()
 {
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("late");
 
-    QTest::newRow("the mail program takes the draft") << 0;
-    QTest::newRow("xdg-email fails") << 1;
+    QTest::newRow("the mail program takes the draft") << 0 << false;
+    QTest::newRow("xdg-email fails") << 1 << false;
+    QTest::newRow("the mail program takes the draft after an hour") << 0 << true;
+    QTest::newRow("xdg-email fails after an hour") << 4 << true;
 }
 
 // The user's road: the report is found, "Email Support…" runs xdg-email with the staged report attached, and the
-// window shows the outcome.
+// window shows the outcome once xdg-email has ended, however long it ran.
 void tst_CrashReportSharing::sharesThroughXdgEmail()
 {
     QFETCH(int, exitCode);
-    StubXdgEmail xdgEmail(exitCode);
+    QFETCH(bool, late);
+    StubXdgEmail xdgEmail(exitCode, late ? StubXdgEmail::Answer::whenReleased : StubXdgEmail::Answer::atOnce);
     const QByteArray stored = taggedReport(QStringLiteral("first"));
     writeReport(QStringLiteral("Verrow-1-AAAA.json"), stored);
     const auto sharing = model(SupportMailComposer::create(*m_scheduler));
@@ -361,6 +365,16 @@ void tst_CrashReportSharing::sharesThroughXdgEmail()
 
     sharing->emailSupport();
     QCOMPARE(sharing->state().kind, Kind::sharing);
+    QCOMPARE(sharing->message(), CrashReportSharing::waitingForMailSentence);
+    if (late) {
+        QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
+        m_scheduler->advanceBy(std::chrono::hours(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(sharing->state().kind, Kind::sharing);
+        QVERIFY(!sharing->canShare());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("CrashSharing"))));
+        xdgEmail.release();
+    }
     QVERIFY(changes.wait(10000));
 
     const QStringList arguments = xdgEmail.arguments();
@@ -378,6 +392,7 @@ void tst_CrashReportSharing::sharesThroughXdgEmail()
         QCOMPARE(sharing->message(),
                  QStringLiteral("A support email draft could not be prepared. Check that Mail is configured, then try "
                                 "again."));
+        QVERIFY(sharing->canShare());
         QVERIFY(!QFileInfo::exists(attachment));
         QVERIFY(stagingFolders().isEmpty());
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("CrashSharing"))));

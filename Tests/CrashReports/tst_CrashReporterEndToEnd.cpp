@@ -1,5 +1,7 @@
 #include "CaptureFiles.h"
 
+#include "QuilletKit/CrashReports/SystemCrashWriterKernel.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,9 +26,11 @@ namespace {
 
 const QString windowTitle = QStringLiteral("^Share Crash Report$");
 
-// Records each run's arguments and a copy of its attachment, numbered from 0, and exits as a mail program would;
-// while a file "keeps-running" lies beside it, it records its process identifier and goes on running instead, as
-// one that started the mail program in the foreground does until the user closes it.
+// Records each run's process identifier, arguments and a copy of its attachment, numbered from 0, and exits as a mail
+// program would. While a file "answer-late" lies beside it, it first runs for a while, well past the second or two
+// an xdg-email that answers at once takes, and marks that while as over. Then it answers as the file says, once the
+// test lets it: with that exit status, or as this machine's own xdg-email ("real"); or it never answers ("never"),
+// going on running as one that started the mail program in the foreground does until the user closes it.
 const QByteArray stubXdgEmail = R"sh(#!/bin/sh
 folder="$(dirname "$0")"
 run=$(ls "$folder" | grep -c '^arguments-')
@@ -34,9 +39,17 @@ for argument in "$@"; do
     if [ "$previous" = "--attach" ]; then cp "$argument" "$folder/attachment-$run"; fi
     previous="$argument"
 done
-if [ -e "$folder/keeps-running" ]; then echo $$ > "$folder/pid-$run"; fi
+echo $$ > "$folder/pid-$run"
 for argument in "$@"; do printf '%s\0' "$argument"; done > "$folder/arguments-$run"
-if [ -e "$folder/keeps-running" ]; then exec sleep infinity; fi
+if [ -e "$folder/answer-late" ]; then
+    answer=$(cat "$folder/answer-late")
+    sleep 5
+    touch "$folder/late-$run"
+    if [ "$answer" = never ]; then exec sleep infinity; fi
+    while [ ! -e "$folder/answer-$run" ]; do sleep 0.1; done
+    if [ "$answer" = real ]; then PATH="${PATH#"$folder:"}"; exec xdg-email "$@"; fi
+    exit "$answer"
+fi
 )sh";
 
 // Whether the process holds a flock, as the kernel lists it: "1: FLOCK  ADVISORY  WRITE <pid> …".
@@ -53,6 +66,27 @@ bool holdsLock(pid_t pid)
         }
     }
     return false;
+}
+
+// The parent of the process, as the kernel lists it; 0 when it is gone.
+pid_t parentOf(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("PPid:")) {
+            return pid_t(line.mid(5).trimmed().toInt());
+        }
+    }
+    return 0;
+}
+
+// Whether the process has ended: gone, or waiting to be reaped.
+bool hasEnded(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 || QuilletKit::SystemCrashWriterKernel::isZombie(pid);
 }
 
 bool anyStringHasSlash(const QJsonValue &value)
@@ -94,11 +128,33 @@ private Q_SLOTS:
     void anEndWithoutACrashLeavesNoReport_data();
     void anEndWithoutACrashLeavesNoReport();
     void anUnreadableCaptureBesideACrashHidesNothing();
-    void aMailProgramThatKeepsRunningHoldsNeitherTheWindowNorTheReporter();
+    void onlyTheMailToolsLateAnswerDecides_data();
+    void onlyTheMailToolsLateAnswerDecides();
+    void aMailToolThatNeverAnswersHoldsNeitherTheWindowNorTheReporter();
 
 private:
+    struct LateShare
+    {
+        pid_t reporter = 0;
+        QString window;
+        pid_t mailTool = 0;
+    };
+
+    // Crashes verrow and presses "Email Support…" in its window, with a stand-in xdg-email that answers `answer`
+    // only after a while; returns once that while is over, having checked that nothing was recorded until then
+    // and that the window still waits. The stand-in answers once letAnswer(0) is called.
+    void shareLate(const QString &answer, LateShare &share);
+    void letAnswer(int run);
     // Presses Return in `window` until the stand-in mail program has run for the `run`th time.
     void shareFrom(const QString &window, int run);
+    // Presses `key` in `window` until `done`; whether that came within half a minute.
+    bool pressUntil(const QString &window, const QString &key, const std::function<bool()> &done);
+    // The stand-in mail program of the `run`th run; 0 before it ran.
+    pid_t mailTool(int run) const;
+    QFileInfoList sharingHistory() const
+    {
+        return entriesOf(m_home->filePath(QStringLiteral("data/com.harbrook.verrow/CrashSharing")));
+    }
     void startVerrow(QProcess &verrow);
     // The one reporter this test adopted; 0 when none runs.
     pid_t runningReporter() const;
@@ -177,10 +233,8 @@ void tst_CrashReporterEndToEnd::cleanup()
         ::kill(reporter, SIGKILL);
         ::waitpid(reporter, nullptr, 0);
     }
-    for (const QFileInfo &file : QDir(m_stub->path()).entryInfoList({QStringLiteral("pid-*")}, QDir::Files)) {
-        QFile pidFile(file.filePath());
-        const pid_t mail = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toInt()) : 0;
-        if (mail > 0 && ::kill(mail, SIGKILL) == 0) {
+    for (int run = 0; const pid_t mail = mailTool(run); ++run) {
+        if (parentOf(mail) == ::getpid() && ::kill(mail, SIGKILL) == 0) {
             ::waitpid(mail, nullptr, 0);
         }
     }
@@ -243,16 +297,58 @@ QStringList tst_CrashReporterEndToEnd::windowsShown()
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool tst_CrashReporterEndToEnd::pressUntil(const QString &window, const QString &key, const std::function<bool()> &done)
+{
+    // Again and again: the first key may come before the window can take it.
+    return QTest::qWaitFor(
+        [&] {
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"), key});
+            return QTest::qWaitFor(done, 1000);
+        },
+        30000);
+}
+
 void tst_CrashReporterEndToEnd::shareFrom(const QString &window, int run)
 {
     const QString arguments = stubFile(QStringLiteral("arguments-%1").arg(run));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"),
-                     QStringLiteral("Return")});
-            return QTest::qWaitFor([&] { return QFileInfo::exists(arguments); }, 1000);
-        }(),
-        30000);
+    QVERIFY(pressUntil(window, QStringLiteral("Return"), [&] { return QFileInfo::exists(arguments); }));
+}
+
+pid_t tst_CrashReporterEndToEnd::mailTool(int run) const
+{
+    QFile file(stubFile(QStringLiteral("pid-%1").arg(run)));
+    return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+}
+
+void tst_CrashReporterEndToEnd::shareLate(const QString &answer, LateShare &share)
+{
+    QFile late(stubFile(QStringLiteral("answer-late")));
+    QVERIFY(late.open(QIODevice::WriteOnly));
+    late.write(answer.toUtf8());
+    late.close();
+    QProcess verrow;
+    startVerrow(verrow);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    share.reporter = runningReporter();
+    QCOMPARE(::kill(pid_t(verrow.processId()), SIGSEGV), 0);
+    QVERIFY(verrow.waitForFinished(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsShown().size(), 1, 30000);
+    share.window = windowsShown().first();
+    shareFrom(share.window, 0);
+    share.mailTool = mailTool(0);
+    QVERIFY(share.mailTool > 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stubFile(QStringLiteral("late-0"))), 30000);
+    QVERIFY(sharingHistory().isEmpty());
+    QCOMPARE(windowsShown(), QStringList{share.window});
+}
+
+void tst_CrashReporterEndToEnd::letAnswer(int run)
+{
+    QFile answer(stubFile(QStringLiteral("answer-%1").arg(run)));
+    QVERIFY(answer.open(QIODevice::WriteOnly));
 }
 
 void tst_CrashReporterEndToEnd::crashesAreReviewedAndSharedOneAtATime()
@@ -319,7 +415,7 @@ void tst_CrashReporterEndToEnd::crashesAreReviewedAndSharedOneAtATime()
     // The second window offered the second crash, not the one shared before: each was shared once.
     QCOMPARE(shared.size(), 2);
     QVERIFY(shared.first() != shared.last());
-    QCOMPARE(entriesOf(m_home->filePath(QStringLiteral("data/com.harbrook.verrow/CrashSharing"))).size(), 2);
+    QCOMPARE(sharingHistory().size(), 2);
 }
 
 void tst_CrashReporterEndToEnd::anEndWithoutACrashLeavesNoReport_data()
@@ -384,34 +480,62 @@ void tst_CrashReporterEndToEnd::anUnreadableCaptureBesideACrashHidesNothing()
     QVERIFY(QFileInfo::exists(capture.fileName()));
 }
 
-// The mail program keeps xdg-email running: after a few seconds the draft counts as handed over, the window closes
-// and the reporter ends, leaving the mail program running for the user.
-void tst_CrashReporterEndToEnd::aMailProgramThatKeepsRunningHoldsNeitherTheWindowNorTheReporter()
+void tst_CrashReporterEndToEnd::onlyTheMailToolsLateAnswerDecides_data()
 {
-    QFile keepsRunning(stubFile(QStringLiteral("keeps-running")));
-    QVERIFY(keepsRunning.open(QIODevice::WriteOnly));
-    keepsRunning.close();
-    QProcess verrow;
-    startVerrow(verrow);
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("it fails with status 4") << QStringLiteral("4");
+    // No mail program here (scripts/install-deps installs none): it fails with status 3, "no method available".
+    QTest::newRow("this machine's xdg-email finds no mail program") << QStringLiteral("real");
+    QTest::newRow("it takes the draft") << QStringLiteral("0");
+}
+
+// Only the mail tool's end tells whether the draft was handed over, however late it comes. A failure leaves the
+// report unrecorded and the window open, to be tried again.
+void tst_CrashReporterEndToEnd::onlyTheMailToolsLateAnswerDecides()
+{
+    QFETCH(QString, answer);
+    LateShare share;
+    shareLate(answer, share);
     if (QTest::currentTestFailed()) {
         return;
     }
-    const pid_t reporter = runningReporter();
-    QCOMPARE(::kill(pid_t(verrow.processId()), SIGSEGV), 0);
-    QVERIFY(verrow.waitForFinished(30000));
+    letAnswer(0);
+    QTRY_VERIFY_WITH_TIMEOUT(hasEnded(share.mailTool), 30000);
 
-    QTRY_COMPARE_WITH_TIMEOUT(windowsShown().size(), 1, 30000);
-    shareFrom(windowsShown().first(), 0);
-    QFile pidFile(stubFile(QStringLiteral("pid-0")));
-    QVERIFY(pidFile.open(QIODevice::ReadOnly));
-    const pid_t mail = pid_t(pidFile.readAll().trimmed().toInt());
-
-    QCOMPARE(waitForExit(reporter), 0);
+    if (answer == QLatin1String("0")) {
+        QTRY_COMPARE_WITH_TIMEOUT(sharingHistory().size(), 1, 30000);
+        QCOMPARE(waitForExit(share.reporter), 0);
+        QVERIFY(windowsShown().isEmpty());
+        return;
+    }
+    QVERIFY(sharingHistory().isEmpty());
+    QCOMPARE(windowsShown(), QStringList{share.window});
+    // "Email Support…" works again: this time the mail program takes the draft at once.
+    QVERIFY(QFile::remove(stubFile(QStringLiteral("answer-late"))));
+    shareFrom(share.window, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sharingHistory().size(), 1, 30000);
+    QCOMPARE(waitForExit(share.reporter), 0);
     QVERIFY(windowsShown().isEmpty());
-    QCOMPARE(entriesOf(m_home->filePath(QStringLiteral("data/com.harbrook.verrow/CrashSharing"))).size(), 1);
+}
+
+// A mail tool that never answers holds nothing: the person closes the window with Ctrl+W, no window manager
+// running, and the reporter ends with nothing recorded, leaving the mail tool running for the user.
+void tst_CrashReporterEndToEnd::aMailToolThatNeverAnswersHoldsNeitherTheWindowNorTheReporter()
+{
+    LateShare share;
+    shareLate(QStringLiteral("never"), share);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    QVERIFY(pressUntil(share.window, QStringLiteral("ctrl+w"), [&] { return !windowsShown().contains(share.window); }));
+    QCOMPARE(waitForExit(share.reporter), 0);
+    QVERIFY(windowsShown().isEmpty());
+    QVERIFY(sharingHistory().isEmpty());
     // Still running, now this test's to reap.
-    QCOMPARE(::kill(mail, 0), 0);
-    QCOMPARE(::waitpid(mail, nullptr, WNOHANG), 0);
+    QCOMPARE(::kill(share.mailTool, 0), 0);
+    QCOMPARE(::waitpid(share.mailTool, nullptr, WNOHANG), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CrashReporterEndToEnd)

@@ -2,7 +2,6 @@
 
 #include "QuilletKit/CrashReports/SupportMailComposer.h"
 #include "QuilletKit/CrashReports/SystemCrashWriterKernel.h"
-#include "QuilletKit/CrashReports/SystemMailSharingService.h"
 
 #include "Support/VirtualScheduler.h"
 
@@ -21,6 +20,9 @@ struct Results
         return [this](SupportMailResult result) { received.append(result); };
     }
 };
+
+// The exit code that stands for a stand-in ended by a signal.
+constexpr int killed = -1;
 
 // Whether `pid` runs: neither gone nor ended and waiting to be reaped.
 bool runs(pid_t pid)
@@ -113,21 +115,24 @@ void tst_SupportMailComposer::nextSessionSharesTrackersAndService()
 void tst_SupportMailComposer::runsXdgEmail_data()
 {
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("late");
     QTest::addColumn<SupportMailResult>("expected");
 
-    QTest::newRow("exit 0: handed off") << 0 << SupportMailResult::handedOff;
-    QTest::newRow("exit 1: failed") << 1 << SupportMailResult::failed;
-    QTest::newRow("still running after the wait: handed off")
-        << StubXdgEmail::neverReturns << SupportMailResult::handedOff;
+    QTest::newRow("exit 0: handed off") << 0 << false << SupportMailResult::handedOff;
+    QTest::newRow("exit 1: failed") << 1 << false << SupportMailResult::failed;
+    QTest::newRow("exit 0 after an hour: handed off") << 0 << true << SupportMailResult::handedOff;
+    QTest::newRow("exit 4 after an hour: failed") << 4 << true << SupportMailResult::failed;
+    QTest::newRow("killed after an hour: failed") << killed << true << SupportMailResult::failed;
 }
 
-// The real road: `xdg-email` runs with the draft as separate arguments, and its exit status decides, unless it is
-// still running once the wait is over.
+// The real road: `xdg-email` runs with the draft as separate arguments, and only its end decides, however long it
+// runs first.
 void tst_SupportMailComposer::runsXdgEmail()
 {
     QFETCH(int, exitCode);
+    QFETCH(bool, late);
     QFETCH(SupportMailResult, expected);
-    StubXdgEmail xdgEmail(exitCode);
+    StubXdgEmail xdgEmail(exitCode, late ? StubXdgEmail::Answer::whenReleased : StubXdgEmail::Answer::atOnce);
     // A name a shell would misread stays one argument.
     const QString attachment = QStringLiteral("/tmp/it's $(here)/Verrow-crash.json");
     TestSupport::VirtualScheduler scheduler;
@@ -135,15 +140,17 @@ void tst_SupportMailComposer::runsXdgEmail()
     Results results;
 
     QVERIFY(composer->compose(attachment, results.completion()));
-    QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
-    const pid_t pid = xdgEmail.pid();
-    if (exitCode == StubXdgEmail::neverReturns) {
-        scheduler.advanceBy(SystemMailSharingService::handOverWait - std::chrono::milliseconds(1));
+    if (late) {
+        QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
+        scheduler.advanceBy(std::chrono::hours(1));
+        QCoreApplication::processEvents();
         QVERIFY(results.received.isEmpty());
         QVERIFY(composer->isBusy());
-        scheduler.advanceBy(std::chrono::milliseconds(1));
-        // Left running: the user is writing the mail.
-        QVERIFY(runs(pid));
+        if (exitCode == killed) {
+            xdgEmail.end();
+        } else {
+            xdgEmail.release();
+        }
     }
     QTRY_COMPARE_WITH_TIMEOUT(results.received.size(), 1, 10000);
 
@@ -153,20 +160,13 @@ void tst_SupportMailComposer::runsXdgEmail()
                           QStringLiteral("--body"), QStringLiteral("You can add any details here:\n\n\n\n"),
                           QStringLiteral("--attach"), attachment, QStringLiteral("support@harbrook.example")}));
     QVERIFY(!composer->isBusy());
-    // The outcome is told once: neither the end of the wait nor a later exit changes it. Once the process is
-    // reaped, what its end would tell is already queued.
-    scheduler.advanceBy(SystemMailSharingService::handOverWait);
-    xdgEmail.end();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
-    QCoreApplication::processEvents();
-    QCOMPARE(results.received.size(), 1);
 }
 
 // A mail program still running when its session is gone is neither killed nor left a zombie once it ends: the
-// service the session was made from reaps it.
+// service the session was made from reaps it. The session's completion hears nothing of it.
 void tst_SupportMailComposer::aMailProgramLeftRunningIsReapedWhenItEnds()
 {
-    StubXdgEmail xdgEmail(StubXdgEmail::neverReturns);
+    StubXdgEmail xdgEmail(0, StubXdgEmail::Answer::whenReleased);
     TestSupport::VirtualScheduler scheduler;
     const auto composer = SupportMailComposer::create(scheduler);
     auto session = composer->nextSession();
@@ -174,15 +174,16 @@ void tst_SupportMailComposer::aMailProgramLeftRunningIsReapedWhenItEnds()
     QVERIFY(session->compose(QStringLiteral("/tmp/a/Verrow-crash.json"), results.completion()));
     QTRY_VERIFY_WITH_TIMEOUT(xdgEmail.wasRun(), 10000);
     const pid_t pid = xdgEmail.pid();
-    scheduler.advanceBy(SystemMailSharingService::handOverWait);
-    QCOMPARE(results.received, QList{SupportMailResult::handedOff});
+    scheduler.advanceBy(std::chrono::hours(1));
 
     session.reset();
     QVERIFY(runs(pid));
 
     // A zombie would keep its entry.
-    xdgEmail.end();
+    xdgEmail.release();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
+    QCoreApplication::processEvents();
+    QVERIFY(results.received.isEmpty());
 }
 
 void tst_SupportMailComposer::cannotPerformWithoutXdgEmail()

@@ -179,6 +179,8 @@ std::optional<QString> CrashReportSharing::message() const
     switch (m_state.kind) {
     case State::Kind::waiting:
         return preparingSentence;
+    case State::Kind::sharing:
+        return waitingForMailSentence;
     case State::Kind::failed:
         return m_state.message;
     default:

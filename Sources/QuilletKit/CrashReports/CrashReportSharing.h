@@ -48,6 +48,7 @@ public:
     };
 
     inline static const QString preparingSentence = QStringLiteral("Preparing your crash report\u2026");
+    inline static const QString waitingForMailSentence = QStringLiteral("Waiting for your mail program\u2026");
     inline static const QString stagingFailedSentence =
         QStringLiteral("The email attachment could not be prepared. You can try again.");
     inline static const QString mailFailedSentence =
@@ -83,7 +84,7 @@ public:
     bool isLoading() const { return m_isLoading; }
     // The reviewed report as text.
     std::optional<QString> preview() const;
-    // The status sentence.
+    // The status sentence: while sharing, that the mail program has not answered yet.
     std::optional<QString> message() const;
     bool canShare() const;
     bool isSharing() const { return m_state.kind == State::Kind::sharing; }

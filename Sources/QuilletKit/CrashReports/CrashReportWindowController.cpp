@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -206,8 +207,9 @@ private:
     QLabel *m_waitingMessage = nullptr;
 };
 
-// The top-level window: tells its controller when it closes, and lets Return press the default button wherever
-// the focus is, as a dialog would.
+// The top-level window: tells its controller when it closes, lets Return press the default button wherever the
+// focus is, as a dialog would, and closes on the platform's close shortcut as well as on a window manager's close
+// button, so that it can be left where no window manager runs.
 class CrashReportWindow final : public QWidget
 {
 public:
@@ -215,7 +217,10 @@ public:
         : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
         , m_willClose(std::move(willClose))
-    {}
+    {
+        auto *close = new QShortcut(QKeySequence::Close, this);
+        connect(close, &QShortcut::activated, this, &QWidget::close);
+    }
 
     void setView(CrashReportReviewView *view) { m_view = view; }
 

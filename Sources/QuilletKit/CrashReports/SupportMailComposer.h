@@ -42,7 +42,8 @@ public:
 
 // Prepares the support mail for a crash report: a draft to the maker's support address with the report attached
 // and room for the user's own words. It sends nothing; the user decides in the mail program. One draft at a time:
-// while one is pending every further draft is refused. Main thread only.
+// while one is pending every further draft is refused. A draft stays pending until the service tells how it went,
+// however long that takes. Main thread only.
 class SupportMailComposer final : public MailSharingDelegate
 {
 public:
@@ -57,8 +58,8 @@ public:
     SupportMailComposer(const SupportMailComposer &) = delete;
     SupportMailComposer &operator=(const SupportMailComposer &) = delete;
 
-    // Over the desktop's mail program (`xdg-email`), whose wait runs on `scheduler`; it must outlive the composer
-    // and every later session.
+    // Over the desktop's mail program (`xdg-email`). `scheduler`, which watches for its end where the kernel cannot,
+    // must outlive the composer and every later session.
     static std::unique_ptr<SupportMailComposer> create(Concurrency::Scheduler &scheduler);
     // Over an in-memory service that can or cannot take a draft; drafts finish only through
     // simulate_completion().

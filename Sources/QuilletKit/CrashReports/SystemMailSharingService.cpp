@@ -63,22 +63,14 @@ bool reapSucceeded(pid_t pid)
 
 SystemMailSharingService::SystemMailSharingService(Concurrency::Scheduler &scheduler, QObject *parent)
     : QObject(parent)
-    , m_scheduler(scheduler)
     , m_exits(std::make_shared<SystemCrashWriterKernel>(scheduler))
     , m_boundary(QStringLiteral("SystemMailSharingService"))
 {}
 
-SystemMailSharingService::SystemMailSharingService(Concurrency::Scheduler &scheduler,
-                                                   std::shared_ptr<SystemCrashWriterKernel> exits)
-    : m_scheduler(scheduler)
-    , m_exits(std::move(exits))
+SystemMailSharingService::SystemMailSharingService(std::shared_ptr<SystemCrashWriterKernel> exits)
+    : m_exits(std::move(exits))
     , m_boundary(QStringLiteral("SystemMailSharingService"))
 {}
-
-SystemMailSharingService::~SystemMailSharingService()
-{
-    m_handOver.cancel();
-}
 
 bool SystemMailSharingService::canPerform(const MailSharingItems &) const
 {
@@ -94,16 +86,14 @@ void SystemMailSharingService::perform(const MailSharingItems &items)
     arguments << QStringLiteral("--body") << items.body << QStringLiteral("--attach") << items.attachmentPath;
     arguments << recipients().value_or(QStringList());
 
-    const quint64 draft = ++m_drafts;
-    m_pending = draft;
     const QString path = QStandardPaths::findExecutable(program);
     pid_t pid = 0;
     const int error = spawn(path, arguments, pid);
     // Queued, so that the delegate never runs inside perform() or an exit watch (it may drop this service).
-    const auto finishLater = [service = QPointer<SystemMailSharingService>(this), draft](bool shared) {
+    const auto finishLater = [service = QPointer<SystemMailSharingService>(this)](bool shared) {
         if (service) {
             QMetaObject::invokeMethod(
-                service, [service, draft, shared] { service->finish(draft, shared); }, Qt::QueuedConnection);
+                service, [service, shared] { service->finish(shared); }, Qt::QueuedConnection);
         }
     };
     if (error != 0) {
@@ -112,18 +102,12 @@ void SystemMailSharingService::perform(const MailSharingItems &items)
         finishLater(false);
         return;
     }
-    // Reaped whenever it ends, also once the draft counts as handed over or this service is gone.
+    // Reaped whenever it ends, also once this service is gone.
     m_exits->observeExit(pid, [finishLater, pid] { finishLater(reapSucceeded(pid)); });
-    m_handOver = m_scheduler.after(handOverWait, [this, draft] { finish(draft, true); });
 }
 
-void SystemMailSharingService::finish(quint64 draft, bool shared)
+void SystemMailSharingService::finish(bool shared)
 {
-    if (m_pending != draft) {
-        return;
-    }
-    m_pending = 0;
-    m_handOver.cancel();
     if (MailSharingDelegate *listener = delegate()) {
         if (shared) {
             listener->sharingServiceDidShareItems(*this);
@@ -135,7 +119,7 @@ void SystemMailSharingService::finish(quint64 draft, bool shared)
 
 std::shared_ptr<MailSharingService> SystemMailSharingService::makeSessionService()
 {
-    return std::shared_ptr<SystemMailSharingService>(new SystemMailSharingService(m_scheduler, m_exits));
+    return std::shared_ptr<SystemMailSharingService>(new SystemMailSharingService(m_exits));
 }
 
 } // namespace QuilletKit

@@ -3,22 +3,24 @@
 #include "QuilletKit/CrashReports/MailSharingService.h"
 #include "QuilletKit/Platform/Degradation.h"
 
-#include "Concurrency/Scheduler.h"
-
 #include <QObject>
 
 #include <memory>
+
+namespace Concurrency {
+class Scheduler;
+}
 
 namespace QuilletKit {
 
 class SystemCrashWriterKernel;
 
 // Hands a draft to the desktop's mail program through `xdg-email`, run directly with an argument list (never
-// through a shell). Exit status 0 means the draft is with the mail program; another status, a crash or a failure
-// to start means it is not. An `xdg-email` still running after `handOverWait` has started the mail program in the
-// foreground, which has the draft: that counts as handed over. It is left running, never killed, and reaped
-// whenever it ends, by this service or any of its sessions still alive. Without `xdg-email` on the PATH it cannot
-// perform. Main thread only.
+// through a shell). Only `xdg-email` tells how it went, when it ends: exit status 0 means the draft is with the mail
+// program; another status, a signal or a failure to start means it is not, however late that comes. One that keeps
+// running (a mail program started in the foreground) keeps the draft pending for as long as it runs: nothing else
+// decides for it. It is never killed, and it is reaped whenever it ends, by this service or any of its sessions
+// still alive. Without `xdg-email` on the PATH it cannot perform. Main thread only.
 class SystemMailSharingService final
     : public QObject
     , public MailSharingService
@@ -26,12 +28,9 @@ class SystemMailSharingService final
     Q_OBJECT
 public:
     inline static const QString program = QStringLiteral("xdg-email");
-    // An `xdg-email` that hands the draft over, or finds no mail program, ends well within this.
-    static constexpr Concurrency::Duration handOverWait = std::chrono::seconds(3);
 
     // `scheduler` must outlive the service and its sessions.
     explicit SystemMailSharingService(Concurrency::Scheduler &scheduler, QObject *parent = nullptr);
-    ~SystemMailSharingService() override;
 
     bool canPerform(const MailSharingItems &items) const override;
     void perform(const MailSharingItems &items) override;
@@ -39,19 +38,13 @@ public:
     std::shared_ptr<MailSharingService> makeSessionService() override;
 
 private:
-    SystemMailSharingService(Concurrency::Scheduler &scheduler, std::shared_ptr<SystemCrashWriterKernel> exits);
+    explicit SystemMailSharingService(std::shared_ptr<SystemCrashWriterKernel> exits);
 
-    // Tells the delegate how `draft` went, once: later news of it changes nothing.
-    void finish(quint64 draft, bool shared);
+    void finish(bool shared);
 
-    Concurrency::Scheduler &m_scheduler;
     // Watches every `xdg-email` started here until it ends; dropped with the last service, it leaves them running.
     std::shared_ptr<SystemCrashWriterKernel> m_exits;
     Degradation::Boundary m_boundary;
-    // Drafts performed so far; the one whose outcome the delegate waits for (0: none), and the end of its wait.
-    quint64 m_drafts = 0;
-    quint64 m_pending = 0;
-    Concurrency::TaskHandle m_handOver;
 };
 
 } // namespace QuilletKit
