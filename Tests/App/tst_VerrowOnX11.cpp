@@ -54,6 +54,14 @@ double brightShare(const QImage &image, int level)
     return image.isNull() ? 0 : double(bright) / double(image.width() * image.height());
 }
 
+// A click from a person through the X server, and one through the control socket, as scripts/host-control sends it.
+void addClickRows()
+{
+    QTest::addColumn<bool>("throughTheServer");
+    QTest::newRow("a person's click") << true;
+    QTest::newRow("a click through the control socket") << false;
+}
+
 // The text of a label window's name.
 QString nameShown(const QJsonObject &label)
 {
@@ -439,9 +447,7 @@ void tst_VerrowOnX11::thePopoverHoldsNothingUnderMissionControl()
 
 void tst_VerrowOnX11::aClickWhereTheGateIsReachesWhatIsDrawnThere_data()
 {
-    QTest::addColumn<bool>("throughTheServer");
-    QTest::newRow("a person's click") << true;
-    QTest::newRow("a click through the control socket") << false;
+    addClickRows();
 }
 
 void tst_VerrowOnX11::aClickWhereTheGateIsReachesWhatIsDrawnThere()
@@ -474,9 +480,7 @@ void tst_VerrowOnX11::aClickWhereTheGateIsReachesWhatIsDrawnThere()
 
 void tst_VerrowOnX11::theControlStripTakesClicksOverMissionControl_data()
 {
-    QTest::addColumn<bool>("throughTheServer");
-    QTest::newRow("a person's click") << true;
-    QTest::newRow("a click through the control socket") << false;
+    addClickRows();
 }
 
 void tst_VerrowOnX11::theControlStripTakesClicksOverMissionControl()
