@@ -49,19 +49,19 @@ QList<WindowStack::Entry> WindowStack::frontToBack() const
     Application &application = m_desktop.application();
     QList<Entry> entries;
     for (QWindow *window : application.windowsFrontToBack()) {
-        entries.append({Layer::OurWindow, levelOf(window), window});
+        entries.append({Layer::OurWindow, levelOf(window), window, {}});
     }
     for (QWindow *window : visibleHostWindows(HostWindowLayer::Controls)) {
-        entries.append({Layer::HostControls, levelOf(window), window});
+        entries.append({Layer::HostControls, levelOf(window), window, {}});
     }
-    if (!m_desktop.dock().layout().strip.isEmpty()) {
-        entries.append({Layer::Dock, WindowLevel::dock, nullptr});
+    if (const QRectF strip = m_desktop.dock().layout().strip; !strip.isEmpty()) {
+        entries.append({Layer::Dock, WindowLevel::dock, nullptr, strip});
     }
     if (m_desktop.isMissionControlOpen()) {
-        entries.append({Layer::MissionControl, WindowLevel::missionControl, nullptr});
+        entries.append({Layer::MissionControl, WindowLevel::missionControl, nullptr, {}});
     }
-    if (!m_desktop.statusBar().frame().isEmpty()) {
-        entries.append({Layer::MenuBar, WindowLevel::menuBar, nullptr});
+    if (const QRectF bar = m_desktop.statusBar().frame(); !bar.isEmpty()) {
+        entries.append({Layer::MenuBar, WindowLevel::menuBar, nullptr, bar});
     }
     // Our windows come in their order already; the host's levels are its own.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.level > b.level; });
@@ -97,18 +97,14 @@ std::optional<WindowStack::Entry> WindowStack::entryAt(const QPointF &point) con
             }
             break;
         case Layer::Dock:
-            if (m_desktop.dock().layout().strip.contains(point)) {
+        case Layer::MenuBar:
+            if (entry.area.contains(point)) {
                 return entry;
             }
             break;
         case Layer::MissionControl:
             // Over every display.
             return entry;
-        case Layer::MenuBar:
-            if (m_desktop.statusBar().frame().contains(point)) {
-                return entry;
-            }
-            break;
         }
     }
     return std::nullopt;

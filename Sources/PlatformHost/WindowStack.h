@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QSet>
 #include <QWindow>
 
@@ -40,6 +41,8 @@ public:
         int level = 0;
         // Ours or the host controls'; none for what the host stands for without a window of its own.
         QWindow *window = nullptr;
+        // Where the Dock's strip or the menu bar lies (global coordinates).
+        QRectF area;
     };
 
     explicit WindowStack(SimulatedDesktop &desktop);
