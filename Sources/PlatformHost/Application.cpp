@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace PlatformHost {
 
@@ -72,9 +73,11 @@ bool Application::setActivationPolicy(ActivationPolicy policy)
 
 void Application::setLevel(QWindow *window, int level)
 {
-    if (window) {
-        m_records[window].level = level;
-        connect(window, &QObject::destroyed, this, &Application::forget, Qt::UniqueConnection);
+    if (!window) {
+        return;
+    }
+    connect(window, &QObject::destroyed, this, &Application::forget, Qt::UniqueConnection);
+    if (std::exchange(m_records[window].level, level) != level) {
         Q_EMIT orderChanged();
     }
 }
